@@ -5,10 +5,12 @@
 #include "storage/FbTransaction.h"
 #include "storage/Field.h"
 #include "storage/NamedParams.h"
+#include "storage/SaveConflict.h"
 #include "storage/StorageError.h"
 #include "storage/fb/Statement.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -52,6 +54,8 @@ struct CachedDataSet::Statements
     PreparedStatement insert;
     PreparedStatement update;
     PreparedStatement remove;
+    // By the columns they write, for rows that others change too.
+    std::map<std::vector<bool>, PreparedStatement> changedColumns;
 };
 
 CachedDataSet::CachedDataSet(QObject* parent, const QString& name) : QObject(parent)
@@ -60,6 +64,11 @@ CachedDataSet::CachedDataSet(QObject* parent, const QString& name) : QObject(par
 }
 
 CachedDataSet::~CachedDataSet() = default;
+
+void CachedDataSet::forgetStatements()
+{
+    m_statements.reset();
+}
 
 Field* CachedDataSet::addField(const QString& objectName, const QString& fieldName, FieldKind kind)
 {
@@ -90,6 +99,13 @@ Field* CachedDataSet::fieldByName(const QString& fieldName) const
 
 namespace {
 
+// The engine's pseudo columns (RDB$RECORD_VERSION) are read where a statement has them and are
+// never written.
+bool isPseudoColumn(const Field* field)
+{
+    return field->fieldName().startsWith(QLatin1String("RDB$"), Qt::CaseInsensitive);
+}
+
 void bindColumns(PreparedStatement& prepared, const std::vector<Field*>& fields,
                  const QString& dataSetName)
 {
@@ -102,7 +118,7 @@ void bindColumns(PreparedStatement& prepared, const std::vector<Field*>& fields,
                 prepared.columnOfField[field->index()] = static_cast<int>(column);
     }
     for (const Field* field : fields)
-        if (prepared.columnOfField[field->index()] < 0)
+        if (prepared.columnOfField[field->index()] < 0 && !isPseudoColumn(field))
             throw StorageError(dataSetName.toStdString() + ": field '" +
                                field->fieldName().toStdString() + "' not found");
 }
@@ -112,9 +128,10 @@ void readColumns(const PreparedStatement& prepared, const std::vector<Field*>& f
 {
     const fb::Statement& statement = *prepared.statement;
     for (const Field* field : fields) {
-        const unsigned column = static_cast<unsigned>(prepared.columnOfField[field->index()]);
+        const int at = prepared.columnOfField[field->index()];
+        const unsigned column = static_cast<unsigned>(at);
         FieldValue& value = values[field->index()];
-        if (statement.isNull(column)) {
+        if (at < 0 || statement.isNull(column)) {
             value = FieldValue();
             continue;
         }
@@ -605,8 +622,10 @@ void CachedDataSet::writeRow(CachedRow* row)
     case UpdateStatus::Unchanged:
         return;
     case UpdateStatus::Modified:
-        prepared = &prepare(preparedStatements().update, updateSql(), m_database, m_transaction,
-                            m_fields, false, objectName());
+        prepared = m_sql.table.isEmpty()
+                       ? &prepare(preparedStatements().update, updateSql(), m_database,
+                                  m_transaction, m_fields, false, objectName())
+                       : &prepareChangedColumnsUpdate(*row);
         break;
     case UpdateStatus::Inserted:
         prepared = &prepareInsert();
@@ -618,6 +637,9 @@ void CachedDataSet::writeRow(CachedRow* row)
     }
     bindParams(*prepared, m_fields, *row);
     prepared->statement->execute(m_transaction->handle());
+    if (!m_sql.table.isEmpty() && row->status != UpdateStatus::Inserted &&
+        prepared->statement->affectedRows() != 1)
+        throw RowChangedElsewhere(keyOf(row));
     WrittenRow written{row, nullptr};
     if (row->status != UpdateStatus::Deleted) {
         // The row as stored, kept aside until the write is committed; from then on the row is
@@ -630,6 +652,25 @@ void CachedDataSet::writeRow(CachedRow* row)
             readColumns(*prepared, m_fields, written.values.get());
     }
     m_written.push_back(std::move(written));
+}
+
+PreparedStatement& CachedDataSet::prepareChangedColumnsUpdate(const CachedRow& row)
+{
+    std::vector<bool> written(m_fields.size(), false);
+    QStringList set;
+    for (const Field* field : m_fields) {
+        const int i = field->index();
+        if (isPseudoColumn(field) || row.values[i] == row.original[i])
+            continue;
+        written[static_cast<size_t>(i)] = true;
+        set << "  " + field->fieldName() + " = ?" + field->fieldName();
+    }
+    PreparedStatement& update = preparedStatements().changedColumns[written];
+    if (set.isEmpty()) // nothing but the check: the row must still be as read
+        set << "  " + m_keyField->fieldName() + " = " + m_keyField->fieldName();
+    const QString sql =
+        "UPDATE " + m_sql.table + "\nSET\n" + set.join(",\n") + "\nWHERE\n" + m_sql.updateWhere.join('\n');
+    return prepare(update, sql, m_database, m_transaction, m_fields, false, objectName());
 }
 
 void CachedDataSet::writeUpdates()
@@ -736,6 +777,196 @@ void CachedDataSet::refresh()
     if (row && row->status == UpdateStatus::Unchanged)
         refreshRow(row);
     notifyDataSetChanged();
+}
+
+int64_t CachedDataSet::keyOf(const CachedRow* row) const
+{
+    return row->oldValues()[m_keyField->index()].integer().value_or(0);
+}
+
+std::optional<int64_t> CachedDataSet::readVersion(const CachedRow* row) const
+{
+    return row->oldValues()[m_versionField->index()].integer();
+}
+
+std::vector<CachedDataSet::StaleChange>
+CachedDataSet::staleChanges(const StoredVersions& stored) const
+{
+    std::vector<StaleChange> stale;
+    if (!m_keyField || !m_versionField)
+        return stale;
+    for (const RowPtr& row : m_rows) {
+        if (row->dropped ||
+            (row->status != UpdateStatus::Modified && row->status != UpdateStatus::Deleted))
+            continue;
+        const auto found = stored.find(keyOf(row.get()));
+        const bool gone = found == stored.end();
+        if (gone ? row->status == UpdateStatus::Deleted : readVersion(row.get()) == found->second)
+            continue;
+        stale.push_back({keyOf(row.get()), gone,
+                         std::vector<FieldValue>(row->values.get(),
+                                                 row->values.get() + m_fields.size())});
+    }
+    return stale;
+}
+
+void CachedDataSet::forgetGoneDeletions(const StoredVersions& stored)
+{
+    if (!m_keyField)
+        return;
+    for (const RowPtr& row : m_rows)
+        if (!row->dropped && row->status == UpdateStatus::Deleted &&
+            !stored.contains(keyOf(row.get()))) {
+            row->dropped = true;
+            ++m_droppedRows;
+            --m_changedRows;
+        }
+    compact();
+}
+
+void CachedDataSet::dropAppended(const std::function<bool(const FieldValue* values)>& drop)
+{
+    checkBrowseMode();
+    CachedRow* current = currentRow();
+    bool dropped = false;
+    for (const RowPtr& row : m_rows)
+        if (!row->dropped && row->status == UpdateStatus::Inserted && drop(row->values.get())) {
+            rowHidden(row.get());
+            row->dropped = true;
+            ++m_droppedRows;
+            --m_changedRows;
+            --m_visibleCount;
+            dropped = true;
+        }
+    if (dropped)
+        rowsRearranged(current);
+}
+
+void CachedDataSet::mergeStored(const StoredVersions& stored)
+{
+    checkBrowseMode();
+    if (!m_keyField || !m_versionField)
+        return;
+    CachedRow* current = currentRow();
+    std::unordered_set<int64_t> cached;
+    cached.reserve(m_rows.size());
+    bool changed = false;
+    for (const RowPtr& owned : m_rows) {
+        CachedRow* row = owned.get();
+        if (row->dropped || row->status == UpdateStatus::Inserted)
+            continue;
+        const int64_t key = keyOf(row);
+        cached.insert(key);
+        const auto found = stored.find(key);
+        if (found != stored.end() && readVersion(row) == found->second)
+            continue;
+        if (row->status != UpdateStatus::Unchanged) {
+            // This user's change waits for the save, which tells whether it still applies; a
+            // deletion of a row that is gone is done.
+            if (found == stored.end() && row->status == UpdateStatus::Deleted) {
+                row->dropped = true;
+                ++m_droppedRows;
+                --m_changedRows;
+            }
+            continue;
+        }
+        changed = true;
+        if (found == stored.end() ||
+            !readBack(row->values.get(), row->values.get(), row->values.get()))
+            dropStoredRow(row);
+    }
+    for (const auto& [key, version] : stored)
+        if (!cached.contains(key)) {
+            appendStoredRow(key);
+            changed = true;
+        }
+    if (changed)
+        rowsRearranged(current);
+}
+
+void CachedDataSet::dropStoredRow(CachedRow* row)
+{
+    rowHidden(row);
+    row->dropped = true;
+    ++m_droppedRows;
+    --m_visibleCount;
+}
+
+void CachedDataSet::appendStoredRow(int64_t key)
+{
+    ValueArray values = newValueArray(m_fields.size());
+    values[m_keyField->index()] = FieldValue(key);
+    if (!readBack(values.get(), values.get(), values.get()))
+        return; // deleted since it was counted
+    RowPtr row(new CachedRow);
+    row->values = std::move(values);
+    row->position = static_cast<uint32_t>(m_rows.size());
+    CachedRow* appended = row.get();
+    m_rows.push_back(std::move(row));
+    ++m_visibleCount;
+    rowAppended(appended);
+}
+
+void CachedDataSet::keepStored(const std::vector<int64_t>& keys)
+{
+    checkBrowseMode();
+    const std::unordered_set<int64_t> wanted(keys.begin(), keys.end());
+    CachedRow* current = currentRow();
+    for (const RowPtr& row : m_rows) {
+        if (row->dropped ||
+            (row->status != UpdateStatus::Modified && row->status != UpdateStatus::Deleted) ||
+            !wanted.contains(keyOf(row.get())))
+            continue;
+        if (row->status == UpdateStatus::Deleted)
+            ++m_visibleCount;
+        if (row->original)
+            row->values = std::move(row->original);
+        row->status = UpdateStatus::Unchanged;
+        --m_changedRows;
+    }
+    rowsRearranged(current);
+}
+
+void CachedDataSet::writeOver(const std::vector<int64_t>& keys, const StoredVersions& stored)
+{
+    checkBrowseMode();
+    const std::unordered_set<int64_t> wanted(keys.begin(), keys.end());
+    for (const RowPtr& row : m_rows) {
+        if (row->dropped ||
+            (row->status != UpdateStatus::Modified && row->status != UpdateStatus::Deleted) ||
+            !wanted.contains(keyOf(row.get())))
+            continue;
+        const auto found = stored.find(keyOf(row.get()));
+        if (found != stored.end()) {
+            FieldValue* read = row->original ? row->original.get() : row->values.get();
+            read[m_versionField->index()] = FieldValue(found->second);
+        } else if (row->status == UpdateStatus::Modified) {
+            // Deleted meanwhile: the row is written anew, under its own key.
+            row->original.reset();
+            row->status = UpdateStatus::Inserted;
+        }
+    }
+    rowsReset();
+}
+
+void CachedDataSet::rowsRearranged(CachedRow* current)
+{
+    if (current && !current->visible())
+        current = nullptr;
+    m_visibleValid = false;
+    compact();
+    rowsReset();
+    if (current) {
+        m_cursor = current->position;
+        m_bof = m_eof = false;
+    } else {
+        rebuildVisible();
+        m_cursor = visibleSize() == 0 ? 0 : visibleAt(0)->position;
+        m_bof = true;
+        m_eof = visibleSize() == 0;
+    }
+    notifyDataSetChanged();
+    scrolled();
 }
 
 void CachedDataSet::sortBy(const std::vector<Field*>& keys)

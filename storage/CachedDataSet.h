@@ -7,8 +7,12 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Field;
@@ -66,6 +70,8 @@ public:
     QString insertSql() const { return m_sql.insert.join('\n'); }
     QString updateSql() const { return m_sql.update.join('\n'); }
     QString deleteSql() const { return m_sql.remove.join('\n'); }
+    // Lets go of the prepared statements, which belong to a connection that is gone.
+    void forgetStatements();
     void setCachedUpdates(bool cached) { m_cachedUpdates = cached; }
     bool cachedUpdates() const { return m_cachedUpdates; }
 
@@ -119,6 +125,37 @@ public:
     void cancelUpdates();
     // Posts an edit in progress and re-reads the current row by the refresh statement.
     void refresh();
+    // Rows that other users change too, as on a server: key names a row, version is the
+    // engine's pseudo column that every write of the row changes.
+    void setRowIdentity(Field* key, Field* version)
+    {
+        m_keyField = key;
+        m_versionField = version;
+    }
+    using StoredVersions = std::unordered_map<int64_t, int64_t>; // key: version as stored now
+    struct StaleChange
+    {
+        int64_t key = 0;
+        bool deleted = false;             // by someone else; otherwise changed
+        std::vector<FieldValue> values;   // the row as this user sees it
+    };
+    // Pending edits and deletions of rows no longer stored as they were read: written since by
+    // someone else, or deleted (a deletion of a row already gone is none).
+    std::vector<StaleChange> staleChanges(const StoredVersions& stored) const;
+    // Takes pending deletions of rows that are stored no more as done.
+    void forgetGoneDeletions(const StoredVersions& stored);
+    // Drops the appended rows for which drop answers true.
+    void dropAppended(const std::function<bool(const FieldValue* values)>& drop);
+    // Brings the rows without pending changes up to what is stored: rows gone are dropped,
+    // rows of another version and stored rows not yet here are read. Rows with pending changes
+    // keep them and the version they were read with, for the next save to check.
+    void mergeStored(const StoredVersions& stored);
+    // For the rows of the keys: keepStored drops this user's changes, so that mergeStored then
+    // reads the row as stored; writeOver makes the change apply to the row as stored now,
+    // appending anew a row deleted meanwhile.
+    void keepStored(const std::vector<int64_t>& keys);
+    void writeOver(const std::vector<int64_t>& keys, const StoredVersions& stored);
+
     // Orders the rows by the given fields, ascending, nulls first; the current row stays current.
     // Not a change: nothing is marked or written.
     void sortBy(const std::vector<Field*>& keys);
@@ -191,6 +228,14 @@ private:
     // Deletes a visible row in the cache: an appended one is dropped, a stored one marked.
     void markDeleted(CachedRow* row);
     void writeRow(CachedRow* row);
+    PreparedStatement& prepareChangedColumnsUpdate(const CachedRow& row);
+    int64_t keyOf(const CachedRow* row) const;
+    std::optional<int64_t> readVersion(const CachedRow* row) const;
+    // Marks a stored row as gone without writing anything.
+    void dropStoredRow(CachedRow* row);
+    void appendStoredRow(int64_t key);
+    // After rows were dropped or appended outside navigation: counts, index and cursor anew.
+    void rowsRearranged(CachedRow* current);
     void refreshRow(CachedRow* row);
     bool readBack(const FieldValue* current, const FieldValue* old, FieldValue* into);
     void readRow(CachedRow* row);
@@ -224,6 +269,8 @@ private:
     bool m_changedWhileDisabled = false;
     int m_scrollDisabled = 0;
     std::unique_ptr<Statements> m_statements;
+    Field* m_keyField = nullptr;
+    Field* m_versionField = nullptr;
     struct WrittenRow
     {
         CachedRow* row;

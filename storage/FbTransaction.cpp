@@ -16,6 +16,14 @@ void FbTransaction::startTransaction()
     m_transaction = fb::Transaction::startReadCommitted(m_database->attachment());
 }
 
+void FbTransaction::startReserving(const std::vector<std::string>& tables, int lockTimeoutSeconds)
+{
+    if (!m_database->connected())
+        throw StorageError("The database is not connected");
+    m_transaction =
+        fb::Transaction::startReserving(m_database->attachment(), tables, lockTimeoutSeconds);
+}
+
 void FbTransaction::ensureStarted()
 {
     if (!active())
@@ -30,4 +38,9 @@ void FbTransaction::commit()
 void FbTransaction::commitRetaining()
 {
     m_transaction.commitRetaining();
+}
+
+void FbTransaction::rollback()
+{
+    m_transaction.rollback();
 }

@@ -194,18 +194,54 @@ QStringList descriptionDeleteSql()
     return {"DELETE FROM DESC_TABLE", "WHERE DESC_TABLE_PK = ?OLD_DESC_TABLE_PK"};
 }
 
+// On a server each row is read with its record version, the number of the transaction that
+// wrote it, and written only where that is still the one read.
+const QString Version = QString::fromLatin1(VersionColumn);
+
+QStringList versionedSelect(const QString& table)
+{
+    return {"SELECT " + table + ".*, " + Version + " FROM " + table};
+}
+
+QString versionCheck()
+{
+    return "  AND " + Version + " = ?OLD_" + Version;
+}
+
+DataSetSql shared(DataSetSql sql, const QString& table, const QString& key)
+{
+    const QString keyCheck = "  " + key + " = ?OLD_" + key;
+    sql.select = versionedSelect(table) + sql.select.mid(1);
+    sql.refresh = versionedSelect(table) + sql.refresh.mid(1);
+    sql.update.clear();
+    sql.remove = QStringList{"DELETE FROM " + table, "WHERE", keyCheck, versionCheck()};
+    sql.table = table;
+    sql.updateWhere = {keyCheck, versionCheck()};
+    return sql;
+}
+
 } // namespace
 
 DataSetSql resultSql()
 {
     return {resultSelectSql(), resultRefreshSql(), resultInsertSql(), resultUpdateSql(),
-            resultDeleteSql()};
+            resultDeleteSql(), {}, {}};
 }
 
 DataSetSql descriptionSql()
 {
     return {descriptionSelectSql(), descriptionRefreshSql(), descriptionInsertSql(),
-            descriptionUpdateSql(), descriptionDeleteSql()};
+            descriptionUpdateSql(), descriptionDeleteSql(), {}, {}};
+}
+
+DataSetSql sharedResultSql()
+{
+    return shared(resultSql(), "MSR_RESULT_TABLE", "MSR_RESULT_TABLE_PK");
+}
+
+DataSetSql sharedDescriptionSql()
+{
+    return shared(descriptionSql(), "DESC_TABLE", "DESC_TABLE_PK");
 }
 
 } // namespace ProjectSchema

@@ -29,5 +29,11 @@ bool columnsMatch(fb::Attachment& attachment, fb::Transaction& transaction);
 
 DataSetSql resultSql();
 DataSetSql descriptionSql();
+// The same for a project on a server, which other users change while it is open: rows carry
+// their record version (the field named VersionColumn), updates write only changed columns,
+// and both update and delete find the row only as it was read.
+inline constexpr const char* VersionColumn = "RDB$RECORD_VERSION";
+DataSetSql sharedResultSql();
+DataSetSql sharedDescriptionSql();
 
 } // namespace ProjectSchema

@@ -37,6 +37,10 @@ inline const QString NoProjectRights = QStringLiteral("Нет прав дост�
 inline const QString ServerUnreachable = QStringLiteral("Сервер проекта не отвечает.");
 inline const QString NoServerAccount =
     QStringLiteral("Для проекта на сервере нужны имя пользователя и пароль.");
+inline const QString ServerBusy = QStringLiteral(
+    "Проект сейчас сохраняет другой пользователь; сохраните снова через несколько секунд.");
+inline const QString RefreshFailed = QStringLiteral(
+    "Не удалось обновить проект! Ваши изменения не потеряны.");
 inline const QString EngineFailed = QStringLiteral("Ошибка при работе с файлом проекта.");
 
 // The sentence for a failed system call's errno; empty for one without a sentence of its own.

@@ -6,11 +6,15 @@
 #include "storage/ResultTexts.h"
 #include "storage/StorageError.h"
 #include "storage/StorageTexts.h"
+#include "storage/fb/Error.h"
 #include "storage/fb/Statement.h"
+
+#include <firebird/Interface.h>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <bit>
 #include <limits>
 #include <new>
 #include <vector>
@@ -19,6 +23,26 @@ namespace {
 
 // Keys taken from the generator at once while results are appended in bulk.
 constexpr int BulkKeyBlock = 1024;
+// How long a save on a server waits for another user's save to end.
+constexpr int SaveLockSeconds = 15;
+const std::vector<std::string> SharedTables = {"MSR_RESULT_TABLE", "DESC_TABLE"};
+
+std::pair<uint64_t, int64_t> resultIdentity(double msrDate, int64_t msrNumber)
+{
+    return {std::bit_cast<uint64_t>(msrDate), msrNumber};
+}
+
+bool isLockWait(const StorageError& error)
+{
+    const auto* engine = dynamic_cast<const fb::FbError*>(&error);
+    if (!engine)
+        return false;
+    for (const intptr_t code : {isc_lock_timeout, isc_lock_conflict, isc_deadlock,
+                                isc_update_conflict})
+        if (engine->code() == code)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -97,6 +121,9 @@ void TMainDataModule::createResultFields()
     hide(dsetVORNMSR_COMMENT);
     dsetVORNMSR_RESULT_TABLE_PK = add("MSR_RESULT_TABLE_PK", FieldKind::Integer);
     hide(dsetVORNMSR_RESULT_TABLE_PK);
+    dsetVORNRECORD_VERSION = dsetVORN->addField(QStringLiteral("dsetVORNRECORD_VERSION"),
+                                                ProjectSchema::VersionColumn, FieldKind::Integer);
+    hide(dsetVORNRECORD_VERSION);
 
     using namespace std::placeholders;
     dsetVORNMSR_DATE->setOnGetText(
@@ -122,6 +149,21 @@ void TMainDataModule::createDescriptionFields()
     DescriptionDataSetPROJECT_DESC = add("PROJECT_DESC", FieldKind::Blob);
     DescriptionDataSetDESC_TABLE_PK = add("DESC_TABLE_PK", FieldKind::Integer);
     DescriptionDataSetDESC_TABLE_PK->setVisible(false);
+    DescriptionDataSetRECORD_VERSION =
+        DescriptionDataSet->addField(QStringLiteral("DescriptionDataSetRECORD_VERSION"),
+                                     ProjectSchema::VersionColumn, FieldKind::Integer);
+    DescriptionDataSetRECORD_VERSION->setVisible(false);
+}
+
+void TMainDataModule::useStatementsFor(bool onServer)
+{
+    dsetVORN->setSql(onServer ? ProjectSchema::sharedResultSql() : ProjectSchema::resultSql());
+    DescriptionDataSet->setSql(onServer ? ProjectSchema::sharedDescriptionSql()
+                                        : ProjectSchema::descriptionSql());
+    dsetVORN->setRowIdentity(onServer ? dsetVORNMSR_RESULT_TABLE_PK : nullptr,
+                             onServer ? dsetVORNRECORD_VERSION : nullptr);
+    DescriptionDataSet->setRowIdentity(onServer ? DescriptionDataSetDESC_TABLE_PK : nullptr,
+                                       onServer ? DescriptionDataSetRECORD_VERSION : nullptr);
 }
 
 bool TMainDataModule::CreateDatabase(const QString& FileName)
@@ -227,6 +269,8 @@ bool TMainDataModule::OpenDatabase(const QString& FileName, ResultRows rows)
         MainDatabase->setConnectParams(ProjectSchema::User, ProjectSchema::Password,
                                        ProjectSchema::Charset);
     MainDatabase->setSqlDialect(3);
+    useStatementsFor(onServer);
+    m_connectionLost = false;
     bool attached = false;
     try {
         if (onServer && !checkServerAccount())
@@ -253,6 +297,8 @@ bool TMainDataModule::OpenDatabase(const QString& FileName, ResultRows rows)
             result = false;
             m_failureReason = StorageTexts::NotAProject;
         }
+        if (result)
+            endServerTransaction();
     } catch (const StorageError& error) {
         result = false;
         m_failureReason = reasonOf(error);
@@ -343,6 +389,7 @@ ResultsOverview TMainDataModule::storedResultsSummary()
             summary.last = query.getDateTime(2);
     }
     query.closeCursor();
+    endServerTransaction();
     return summary;
 }
 
@@ -401,6 +448,10 @@ void TMainDataModule::SaveChanges()
             pending.push_back(dataSet);
     if (pending.empty())
         return;
+    if (onServer()) {
+        saveShared(pending);
+        return;
+    }
     // All or nothing: the writes of both datasets are undone together on any failure, and the
     // cache keeps every change until the commit has succeeded, so that a retry writes each
     // exactly once.
@@ -641,13 +692,212 @@ int32_t TMainDataModule::nextResultKey()
 {
     if (m_nextKey > m_lastReservedKey) {
         const int step = UpdateCount > 0 ? BulkKeyBlock : 1;
-        pFIBTransaction->ensureStarted();
-        const int64_t top = fb::nextGeneratorValue(
-            MainDatabase->attachment(), pFIBTransaction->handle(), "MSR_RESULT_TABLE_GEN", step);
+        int64_t top = 0;
+        try {
+            reconnectIfLost();
+            pFIBTransaction->ensureStarted();
+            top = fb::nextGeneratorValue(MainDatabase->attachment(), pFIBTransaction->handle(),
+                                         "MSR_RESULT_TABLE_GEN", step);
+            endServerTransaction();
+        } catch (const StorageError& error) {
+            if (!onServer())
+                throw;
+            rollbackQuietly();
+            throw serverFailure(error);
+        }
         m_nextKey = top - step + 1;
         m_lastReservedKey = top;
     }
     if (m_nextKey > std::numeric_limits<int32_t>::max() || m_nextKey < 1)
         throw StorageError("MSR_RESULT_TABLE_GEN has run out of keys");
     return static_cast<int32_t>(m_nextKey++);
+}
+
+void TMainDataModule::saveShared(const std::vector<CachedDataSet*>& pending)
+{
+    try {
+        reconnectIfLost();
+        endServerTransaction();
+        // Reserved for this save alone: another user's save waits until this one has ended,
+        // so that what is checked below stays true until the commit.
+        pFIBTransaction->startReserving(SharedTables, SaveLockSeconds);
+        const StoredState stored = readStoredState(true);
+        checkNoConflicts(stored);
+        dsetVORN->forgetGoneDeletions(stored.results);
+        DescriptionDataSet->forgetGoneDeletions(stored.description);
+        dropStoredDuplicates(stored);
+        for (CachedDataSet* dataSet : pending)
+            dataSet->writeUpdates();
+        pFIBTransaction->commit();
+    } catch (const SaveConflict&) {
+        for (CachedDataSet* dataSet : pending)
+            dataSet->discardWrittenUpdates();
+        rollbackQuietly();
+        throw;
+    } catch (const StorageError& error) {
+        for (CachedDataSet* dataSet : pending)
+            dataSet->discardWrittenUpdates();
+        rollbackQuietly();
+        throw StorageError(StorageTexts::SaveFailed, serverFailure(error));
+    }
+    for (CachedDataSet* dataSet : pending)
+        dataSet->commitWrittenUpdates();
+    // The save is done; what others saved before it is shown with it when the server still
+    // answers, and at the next refresh otherwise.
+    try {
+        pFIBTransaction->ensureStarted();
+        mergeStored(readStoredState(dsetVORN->updatesPending()));
+        endServerTransaction();
+    } catch (const StorageError& error) {
+        rollbackQuietly();
+        serverFailure(error);
+    }
+}
+
+TMainDataModule::StoredState TMainDataModule::readStoredState(bool withIdentities)
+{
+    StoredState stored;
+    auto versions = [this](const char* sql, CachedDataSet::StoredVersions& into,
+                           std::set<std::pair<uint64_t, int64_t>>* identities) {
+        fb::Statement query(MainDatabase->attachment(), pFIBTransaction->handle(), sql);
+        query.open(pFIBTransaction->handle());
+        while (query.fetch()) {
+            into.emplace(query.getInteger(0), query.getInteger(1));
+            if (identities)
+                identities->insert(
+                    resultIdentity(query.isNull(2) ? 0.0 : query.getDateTime(2),
+                                   query.isNull(3) ? 0 : query.getInteger(3)));
+        }
+        query.closeCursor();
+    };
+    if (withIdentities)
+        versions("SELECT MSR_RESULT_TABLE_PK, RDB$RECORD_VERSION, MSR_DATE, MSR_NUMBER FROM "
+                 "MSR_RESULT_TABLE",
+                 stored.results, &stored.resultIdentities);
+    else
+        versions("SELECT MSR_RESULT_TABLE_PK, RDB$RECORD_VERSION FROM MSR_RESULT_TABLE",
+                 stored.results, nullptr);
+    versions("SELECT DESC_TABLE_PK, RDB$RECORD_VERSION FROM DESC_TABLE", stored.description,
+             nullptr);
+    return stored;
+}
+
+void TMainDataModule::checkNoConflicts(const StoredState& stored)
+{
+    std::vector<ConflictingResult> results;
+    for (const CachedDataSet::StaleChange& stale : dsetVORN->staleChanges(stored.results)) {
+        const FieldValue& date = stale.values[size_t(dsetVORNMSR_DATE->index())];
+        const FieldValue& number = stale.values[size_t(dsetVORNMSR_NUMBER->index())];
+        results.push_back({stale.key, date.real().value_or(0.0), number.integer().value_or(0),
+                           stale.deleted});
+    }
+    const bool description = !DescriptionDataSet->staleChanges(stored.description).empty();
+    if (!results.empty() || description)
+        throw SaveConflict(std::move(results), description);
+}
+
+void TMainDataModule::dropStoredDuplicates(const StoredState& stored)
+{
+    if (stored.resultIdentities.empty())
+        return;
+    const int date = dsetVORNMSR_DATE->index();
+    const int number = dsetVORNMSR_NUMBER->index();
+    dsetVORN->dropAppended([&](const FieldValue* values) {
+        return stored.resultIdentities.contains(resultIdentity(
+            values[date].real().value_or(0.0), values[number].integer().value_or(0)));
+    });
+}
+
+void TMainDataModule::mergeStored(const StoredState& stored)
+{
+    UpdateScope update(*this);
+    dropStoredDuplicates(stored);
+    DescriptionDataSet->mergeStored(stored.description);
+    dsetVORN->mergeStored(stored.results);
+    SortResults();
+}
+
+void TMainDataModule::RefreshResults()
+{
+    if (!onServer() || !IsOpen())
+        return;
+    PostEdits();
+    try {
+        reconnectIfLost();
+        pFIBTransaction->ensureStarted();
+        mergeStored(readStoredState(dsetVORN->updatesPending()));
+        endServerTransaction();
+    } catch (const StorageError& error) {
+        rollbackQuietly();
+        throw StorageError(StorageTexts::RefreshFailed, serverFailure(error));
+    }
+    NotifyScroll();
+}
+
+void TMainDataModule::resolveConflict(const SaveConflict& conflict, ConflictChoice choice)
+{
+    std::vector<int64_t> keys;
+    for (const ConflictingResult& result : conflict.results())
+        keys.push_back(result.key);
+    std::vector<int64_t> descriptionKeys;
+    if (conflict.description())
+        descriptionKeys.push_back(DescriptionDataSetDESC_TABLE_PK->asInteger());
+    try {
+        reconnectIfLost();
+        pFIBTransaction->ensureStarted();
+        const StoredState stored = readStoredState(false);
+        if (choice == ConflictChoice::KeepTheirs) {
+            dsetVORN->keepStored(keys);
+            DescriptionDataSet->keepStored(descriptionKeys);
+            mergeStored(stored);
+        } else {
+            dsetVORN->writeOver(keys, stored.results);
+            DescriptionDataSet->writeOver(descriptionKeys, stored.description);
+        }
+        endServerTransaction();
+    } catch (const StorageError& error) {
+        rollbackQuietly();
+        throw StorageError(StorageTexts::RefreshFailed, serverFailure(error));
+    }
+    NotifyScroll();
+}
+
+void TMainDataModule::endServerTransaction()
+{
+    if (onServer() && pFIBTransaction->active())
+        pFIBTransaction->commit();
+}
+
+void TMainDataModule::reconnectIfLost()
+{
+    if (!m_connectionLost)
+        return;
+    MainDatabase->open();
+    m_connectionLost = false;
+}
+
+StorageError TMainDataModule::serverFailure(const StorageError& error)
+{
+    if (isLockWait(error))
+        return StorageError(StorageTexts::ServerBusy, error.detail());
+    const QString reason = StorageTexts::serverReason(error.reason());
+    if (reason == StorageTexts::ServerUnreachable && !m_connectionLost) {
+        // The statements belong to the connection that is gone; the next command makes both anew.
+        dsetVORN->forgetStatements();
+        DescriptionDataSet->forgetStatements();
+        abandonConnection();
+        m_connectionLost = true;
+    }
+    return StorageError(reason, error.detail());
+}
+
+void TMainDataModule::rollbackQuietly() noexcept
+{
+    if (!pFIBTransaction->active())
+        return;
+    try {
+        pFIBTransaction->rollback();
+    } catch (const StorageError&) {
+        pFIBTransaction->handle().abandon();
+    }
 }

@@ -10,6 +10,7 @@
 #include "storage/FbTransaction.h"
 #include "storage/Field.h"
 #include "storage/ResultDataSet.h"
+#include "storage/SaveConflict.h"
 #include "storage/ServerProject.h"
 #include "storage/StorageError.h"
 
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
 
 // The project storage: the connection to the open project file, its two cached datasets with
 // their field objects and data sources, and the texts in which stored results are shown.
@@ -82,6 +85,22 @@ public:
     // begins with the save's failure sentence) and every change stays pending as before.
     void SaveChanges();
     void CancelChanges();
+    // A project on a server is shared: others save to it while it is open here. Its Save
+    // writes only what this user changed, and only to rows still as this user read them; it
+    // skips appended results that anyone has stored by now, and raises SaveConflict (nothing
+    // written, every change pending) for changes made to what another user changed or deleted.
+    // No transaction stays open between commands; a lost connection keeps every change, and the
+    // next Save or refresh connects again.
+    bool onServer() const { return MainDatabase->onServer(); }
+    // Reads what others saved since, keeping every unsaved change of this user. Does nothing
+    // for a local project, which nobody else writes while it is open.
+    void RefreshResults();
+    enum class ConflictChoice
+    {
+        KeepTheirs, // this user's changes of those rows are dropped; the rows are read anew
+        WriteMine,  // the next Save writes this user's changes over the other user's
+    };
+    void resolveConflict(const SaveConflict& conflict, ConflictChoice choice);
     void DeleteAllResults();
     void BeginUpdate();
     void EndUpdate();
@@ -144,11 +163,13 @@ public:
     Field* dsetVORNS;
     Field* dsetVORNMSR_COMMENT;
     Field* dsetVORNMSR_RESULT_TABLE_PK;
+    Field* dsetVORNRECORD_VERSION; // read on a server only
 
     Field* DescriptionDataSetDEVICE_NAME;
     Field* DescriptionDataSetDEVICE_DATA_VERSION;
     Field* DescriptionDataSetPROJECT_DESC;
     Field* DescriptionDataSetDESC_TABLE_PK;
+    Field* DescriptionDataSetRECORD_VERSION;
 
 private:
     void createResultFields();
@@ -162,6 +183,27 @@ private:
     void undoUncommittedWrites() noexcept;
     void checkFileStillOpen() const;
     void dropUnusedKeys();
+    // What a server stores now: each row's key and record version, and for the results also
+    // the date and number that tell one instrument result.
+    struct StoredState
+    {
+        CachedDataSet::StoredVersions results;
+        CachedDataSet::StoredVersions description;
+        std::set<std::pair<uint64_t, int64_t>> resultIdentities;
+    };
+    StoredState readStoredState(bool withIdentities);
+    void useStatementsFor(bool onServer);
+    void saveShared(const std::vector<CachedDataSet*>& pending);
+    void checkNoConflicts(const StoredState& stored);
+    void dropStoredDuplicates(const StoredState& stored);
+    void mergeStored(const StoredState& stored);
+    // On a server every command ends its transaction, so that nothing stays open between
+    // commands to hold back the server's garbage collection or another user.
+    void endServerTransaction();
+    void reconnectIfLost();
+    // A StorageError of the server as the user is told it; notes a lost connection.
+    StorageError serverFailure(const StorageError& error);
+    void rollbackQuietly() noexcept;
     int32_t nextResultKey();
     // Sets the measurand or load unit code and what shows texts that depend on it.
     void changeTextCode(int32_t& current, int32_t code);
@@ -172,4 +214,5 @@ private:
     QString m_failureReason;
     FileIdentity m_openedFile;
     ServerAccount m_serverAccount;
+    bool m_connectionLost = false;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -21,6 +24,11 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     static Transaction startReadCommitted(Attachment& attachment);
+    // Read committed, reserving the tables for protected write: other writers of them wait until
+    // this transaction ends, readers do not. It waits up to lockTimeoutSeconds for writers
+    // before it, then fails with isc_lock_timeout.
+    static Transaction startReserving(Attachment& attachment, const std::vector<std::string>& tables,
+                                      int lockTimeoutSeconds);
 
     bool isActive() const { return m_handle != nullptr; }
     void commit();

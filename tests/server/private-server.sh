@@ -2,6 +2,8 @@
 # A private Firebird server on a free loopback port, for one test run.
 #   private-server.sh start DIR [Required|Disabled]   builds DIR afresh and starts the server
 #   private-server.sh stop DIR                         stops it
+#   private-server.sh crash DIR                        kills it at once, as a power cut would
+#   private-server.sh resume DIR                       starts it again on its files and port
 # start writes DIR/server.env (PORT, DIR, the users and their passwords, START_SECONDS) for the
 # tests. The users are made afresh each run with random passwords: ANNA and BORIS may create
 # databases, VERA may not.
@@ -36,6 +38,48 @@ free_port() {
 
 password() {
   head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 16
+}
+
+# Starts the server of DIR on PORT and waits until it answers.
+launch_server() {
+  local dir=$1 port=$2
+  local run=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$dir"
+    run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  # Its own session, with no descriptor of the caller: CTest waits for the setup's pipes.
+  FIREBIRD=$dir FIREBIRD_LOCK=$dir/lock FIREBIRD_TMP=$dir/tmp \
+    setsid "${run[@]}" "$server" < /dev/null > "$dir/server.log" 2>&1 &
+  echo $! > "$dir/server.pid"
+  for _ in $(seq 200); do
+    if (exec 3<> "/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "private-server: no answer on 127.0.0.1:$port" >&2
+  cat "$dir/server.log" >&2
+  stop_server "$dir"
+  exit 1
+}
+
+crash_server() {
+  local dir=$1 pid
+  pid=$(cat "$dir/server.pid")
+  kill -KILL "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+}
+
+resume_server() {
+  local dir=$1 port
+  port=$(sed -n 's/^PORT=//p' "$dir/server.env")
+  # What the killed server left of its lock tables is no one's now.
+  rm -rf "$dir/lock"/* "$dir/tmp"/*
+  launch_server "$dir" "$port"
 }
 
 start_server() {
@@ -93,31 +137,9 @@ CONF
   rm -f "$dir/users.sql"
   rm -rf "$dir/lock"/* "$dir/tmp"/*
 
-  local run=()
-  if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$dir"
-    run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  fi
   local started
   started=$(date +%s.%N)
-  # Its own session, with no descriptor of the caller: CTest waits for the setup's pipes.
-  FIREBIRD=$dir FIREBIRD_LOCK=$dir/lock FIREBIRD_TMP=$dir/tmp \
-    setsid "${run[@]}" "$server" < /dev/null > "$dir/server.log" 2>&1 &
-  echo $! > "$dir/server.pid"
-  local up=0
-  for _ in $(seq 100); do
-    if (exec 3<> "/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      up=1
-      break
-    fi
-    sleep 0.05
-  done
-  if [ $up -ne 1 ]; then
-    echo "private-server: no answer on 127.0.0.1:$port" >&2
-    cat "$dir/server.log" >&2
-    stop_server "$dir"
-    exit 1
-  fi
+  launch_server "$dir" "$port"
   local seconds
   seconds=$(echo "$(date +%s.%N) - $started" | bc 2>/dev/null || echo "?")
   cat > "$dir/server.env" <<ENV
@@ -136,5 +158,7 @@ ENV
 case "${1:-}" in
   start) start_server "$2" "${3:-Required}" ;;
   stop) stop_server "$2" ;;
-  *) echo "usage: $0 start|stop DIR [Required|Disabled]" >&2; exit 2 ;;
+  crash) crash_server "$2" ;;
+  resume) resume_server "$2" ;;
+  *) echo "usage: $0 start|stop|crash|resume DIR [Required|Disabled]" >&2; exit 2 ;;
 esac
