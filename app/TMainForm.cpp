@@ -4,6 +4,7 @@
 #include "about/TAboutForm.h"
 #include "app/AppTexts.h"
 #include "app/BusyFeedback.h"
+#include "app/ConflictQuestion.h"
 #include "app/DBMemo.h"
 #include "app/DBNavigator.h"
 #include "app/DrawCellDelegate.h"
@@ -233,6 +234,12 @@ void TMainForm::createActions()
         newAction(QStringLiteral("CancelChangesAction"), QStringLiteral("Отменить изменения"),
                   QStringLiteral("Отменить изменения|Отменить изменения в проекте"), 9,
                   &TMainForm::CancelChangesActionExecute);
+    RefreshProjectAction = newAction(
+        QStringLiteral("RefreshProjectAction"), QStringLiteral("Обновить"),
+        QStringLiteral("Обновить|Показать, что сохранили другие пользователи проекта"), -1,
+        &TMainForm::RefreshProjectActionExecute);
+    RefreshProjectAction->setShortcut(QKeySequence(Qt::Key_F5));
+    RefreshProjectAction->setVisible(false);
     ScreenShotAction =
         newAction(QStringLiteral("ScreenShotAction"), QStringLiteral("Снимок экрана"),
                   QStringLiteral("Снимок экрана|Снимок экрана прибора"), 11,
@@ -282,6 +289,8 @@ void TMainForm::createMenu()
         newMenuItem(FileMenuItem, QStringLiteral("SaveAsMenuItem"), SaveProjectAsAction);
     SaveProjectAsAction->setVisible(false);
     CloseMenuItem = newMenuItem(FileMenuItem, QStringLiteral("CloseMenuItem"), CloseProjectAction);
+    RefreshMenuItem =
+        newMenuItem(FileMenuItem, QStringLiteral("RefreshMenuItem"), RefreshProjectAction);
     N8 = separator(FileMenuItem, QStringLiteral("N8"));
     PrintMenuItem = newMenuItem(FileMenuItem, QStringLiteral("PrintMenuItem"), PrintReportAction);
     ExportMenuItem = newMenuItem(FileMenuItem, QStringLiteral("ExportMenuItem"), ExportAction);
@@ -770,7 +779,8 @@ bool TMainForm::ProjectCloseQuery()
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes: {
         BusyFeedback busy(this, QStringLiteral("Сохранение проекта"));
-        saveChangesShowingProgress(busy);
+        if (!saveChangesShowingProgress(busy))
+            return false;
         MainDataModule->CloseDatabase();
         return true;
     }
@@ -855,12 +865,31 @@ void TMainForm::SaveProjectActionExecute()
     saveChangesShowingProgress(busy);
 }
 
-void TMainForm::saveChangesShowingProgress(BusyFeedback& busy)
+bool TMainForm::saveChangesShowingProgress(BusyFeedback& busy)
 {
     CachedDataSet* results = MainDataModule->dsetVORN;
     results->OnApplyProgress = [&busy](size_t done, size_t total) { busy.step(done, total); };
     const auto unhook = qScopeGuard([results] { results->OnApplyProgress = nullptr; });
-    MainDataModule->SaveChanges();
+    for (;;) {
+        try {
+            MainDataModule->SaveChanges();
+            return true;
+        } catch (const SaveConflict& conflict) {
+            const auto choice = askConflictChoice(this, conflict);
+            if (!choice)
+                return false;
+            MainDataModule->resolveConflict(conflict, *choice);
+            ShowDetails();
+        }
+    }
+}
+
+void TMainForm::RefreshProjectActionExecute()
+{
+    MainDataModule->PostEdits();
+    BusyFeedback busy(this, QStringLiteral("Обновление проекта"));
+    MainDataModule->RefreshResults();
+    ShowDetails();
 }
 
 void TMainForm::CloseProjectActionExecute()
@@ -965,6 +994,8 @@ void TMainForm::ActionListUpdate()
     CancelChangesAction->setEnabled(open && changed);
     DeleteAllRecordsAction->setEnabled(open && !empty);
     ReadFromDeviceAction->setEnabled(open);
+    RefreshProjectAction->setVisible(open && MainDataModule->onServer());
+    RefreshProjectAction->setEnabled(open && MainDataModule->onServer());
     CommentDBMemo->setEnabled(open && !MainDataModule->IsEmpty());
 }
 

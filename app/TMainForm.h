@@ -82,6 +82,7 @@ public:
     QAction* SaveMenuItem;
     QAction* SaveAsMenuItem;
     QAction* CloseMenuItem;
+    QAction* RefreshMenuItem;
     QAction* N8;
     QAction* PrintMenuItem;
     QAction* ExportMenuItem;
@@ -110,6 +111,7 @@ public:
     QAction* PrintReportAction;
     QAction* ExportAction;
     QAction* CancelChangesAction;
+    QAction* RefreshProjectAction; // for a project on a server, which others change too
     QAction* ScreenShotAction;
     QList<QIcon> ImageList;
 
@@ -141,6 +143,7 @@ public slots:
     void SaveProjectActionExecute();
     void CloseProjectActionExecute();
     void CancelChangesActionExecute();
+    void RefreshProjectActionExecute();
     void DeleteAllRecordsActionExecute();
     void ExitApplicationActionExecute();
     void cboxMeasurandChange();
@@ -171,7 +174,8 @@ private:
     void placeWindow();
     void bindDataModule();
     void followCursor();
-    void saveChangesShowingProgress(BusyFeedback& busy);
+    // False when a save that met another user's work was cancelled: nothing was written.
+    bool saveChangesShowingProgress(BusyFeedback& busy);
     QAction* newAction(const QString& name, const QString& caption, const QString& hint,
                        int imageIndex, void (TMainForm::*execute)());
     QAction* newMenuItem(QMenu* menu, const QString& name, QAction* command);
