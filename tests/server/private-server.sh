@@ -2,6 +2,7 @@
 # A private Firebird server on a free loopback port, for one test run.
 #   private-server.sh start DIR [Required|Disabled]   builds DIR afresh and starts the server
 #   private-server.sh stop DIR                         stops it
+#   private-server.sh restart DIR                      starts it again, keeping DIR
 # start writes DIR/server.env (PORT, DIR, the users and their passwords, START_SECONDS) for the
 # tests. The users are made afresh each run with random passwords: ANNA and BORIS may create
 # databases, VERA may not.
@@ -93,13 +94,31 @@ CONF
   rm -f "$dir/users.sql"
   rm -rf "$dir/lock"/* "$dir/tmp"/*
 
+  local started seconds
+  started=$(date +%s.%N)
+  launch_server "$dir" "$port"
+  seconds=$(echo "$(date +%s.%N) - $started" | bc 2>/dev/null || echo "?")
+  cat > "$dir/server.env" <<ENV
+PORT=$port
+DIR=$dir
+WIRECRYPT=$wirecrypt
+ANNA_PASSWORD=$anna
+BORIS_PASSWORD=$boris
+VERA_PASSWORD=$vera
+START_SECONDS=$seconds
+ENV
+  chmod 0600 "$dir/server.env"
+  echo "private-server: listening on 127.0.0.1:$port (WireCrypt = $wirecrypt) after ${seconds} s"
+}
+
+# Starts the server of a folder made by start_server and waits until it answers.
+launch_server() {
+  local dir=$1 port=$2
   local run=()
   if [ "$(id -u)" -eq 0 ]; then
     chown -R 65534:65534 "$dir"
     run=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   fi
-  local started
-  started=$(date +%s.%N)
   # Its own session, with no descriptor of the caller: CTest waits for the setup's pipes.
   FIREBIRD=$dir FIREBIRD_LOCK=$dir/lock FIREBIRD_TMP=$dir/tmp \
     setsid "${run[@]}" "$server" < /dev/null > "$dir/server.log" 2>&1 &
@@ -118,23 +137,23 @@ CONF
     stop_server "$dir"
     exit 1
   fi
-  local seconds
-  seconds=$(echo "$(date +%s.%N) - $started" | bc 2>/dev/null || echo "?")
-  cat > "$dir/server.env" <<ENV
-PORT=$port
-DIR=$dir
-WIRECRYPT=$wirecrypt
-ANNA_PASSWORD=$anna
-BORIS_PASSWORD=$boris
-VERA_PASSWORD=$vera
-START_SECONDS=$seconds
-ENV
-  chmod 0600 "$dir/server.env"
-  echo "private-server: listening on 127.0.0.1:$port (WireCrypt = $wirecrypt) after ${seconds} s"
+}
+
+# Stops the server and starts it again on its folder as it is now, its port and users kept:
+# the server reads parts of firebird.conf only at start.
+restart_server() {
+  local dir port
+  dir=$(cd "$1" && pwd)
+  port=$(sed -n 's/^PORT=//p' "$dir/server.env")
+  [ -n "$port" ] || { echo "private-server: no server in $dir" >&2; exit 1; }
+  stop_server "$dir"
+  rm -rf "$dir/lock"/* "$dir/tmp"/*
+  launch_server "$dir" "$port"
 }
 
 case "${1:-}" in
   start) start_server "$2" "${3:-Required}" ;;
   stop) stop_server "$2" ;;
-  *) echo "usage: $0 start|stop DIR [Required|Disabled]" >&2; exit 2 ;;
+  restart) restart_server "$2" ;;
+  *) echo "usage: $0 start|stop|restart DIR [Required|Disabled]" >&2; exit 2 ;;
 esac
