@@ -291,4 +291,4 @@ esac
 for line in "${left[@]}"; do echo "$me: left to do: $line"; done
 port=$(conf_values "$conf" RemoteServicePort | tail -n 1)
 [ "$port" != 3050 ] || port=
-echo "$me: engineers name the team's projects inet://$(hostname -f 2>/dev/null || hostname)${port:+:$port}/$alias"
+echo "$me: engineers name this project inet://$(hostname -f 2>/dev/null || hostname)${port:+:$port}/$alias"
