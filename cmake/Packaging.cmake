@@ -22,6 +22,8 @@ foreach(size 16 24 32 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/app/icons/program/vorn-${size}.png RENAME vorn.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# For the administrator of a team's Firebird server (docs/server.md).
+install(PROGRAMS scripts/prepare-server.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/vorn)
 # udev reads rules from /lib/udev/rules.d whatever the install prefix.
 install(FILES packaging/70-vorn.rules DESTINATION /lib/udev/rules.d)
 

@@ -2,6 +2,7 @@
 # A private Firebird server on a free loopback port, for one test run.
 #   private-server.sh start DIR [Required|Disabled]   builds DIR afresh and starts the server
 #   private-server.sh stop DIR                         stops it
+#   private-server.sh restart DIR                      stops it and starts it again, DIR kept
 #   private-server.sh crash DIR                        kills it at once, as a power cut would
 #   private-server.sh resume DIR                       starts it again on its files and port
 # start writes DIR/server.env (PORT, DIR, the users and their passwords, START_SECONDS) for the
@@ -155,10 +156,24 @@ ENV
   echo "private-server: listening on 127.0.0.1:$port (WireCrypt = $wirecrypt) after ${seconds} s"
 }
 
+# Stops the server and starts it again on its folder as it is now, its port and users kept:
+# the server reads parts of firebird.conf only at start.
+restart_server() {
+  local dir
+  dir=$(cd "$1" && pwd)
+  [ -n "$(sed -n 's/^PORT=//p' "$dir/server.env")" ] || {
+    echo "private-server: no server in $dir" >&2
+    exit 1
+  }
+  stop_server "$dir"
+  resume_server "$dir"
+}
+
 case "${1:-}" in
   start) start_server "$2" "${3:-Required}" ;;
   stop) stop_server "$2" ;;
+  restart) restart_server "$2" ;;
   crash) crash_server "$2" ;;
   resume) resume_server "$2" ;;
-  *) echo "usage: $0 start|stop|crash|resume DIR [Required|Disabled]" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|restart|crash|resume DIR [Required|Disabled]" >&2; exit 2 ;;
 esac
