@@ -12,18 +12,26 @@
 
 namespace {
 
-std::string native(const QString& path)
+fb::Attachment attachTo(const QString& path, const ServerAccount& account)
 {
-    return QFile::encodeName(path).toStdString();
+    if (!isServerProjectName(path))
+        return fb::Attachment::attach(QFile::encodeName(path).toStdString(), "SYSDBA", "x",
+                                      "ASCII");
+    fb::Attachment::Params params;
+    params.remote = true;
+    params.user = account.user.toStdString();
+    params.password = account.password.toStdString();
+    params.charset = "ASCII";
+    return fb::Attachment::attach(path.toStdString(), params);
 }
 
 } // namespace
 
 namespace RawProject {
 
-void insert(const QString& path, int from, int count)
+void insert(const QString& path, int from, int count, const ServerAccount& account)
 {
-    fb::Attachment attachment = fb::Attachment::attach(native(path), "SYSDBA", "x", "ASCII");
+    fb::Attachment attachment = attachTo(path, account);
     fb::Transaction transaction = fb::Transaction::startReadCommitted(attachment);
     fb::Statement insert(attachment, transaction,
                          "INSERT INTO MSR_RESULT_TABLE (MSR_RESULT_TABLE_PK, MSR_DATE, MSR_TIME, "
@@ -49,9 +57,9 @@ void insert(const QString& path, int from, int count)
     attachment.detach();
 }
 
-void select(const QString& path)
+void select(const QString& path, const ServerAccount& account)
 {
-    fb::Attachment attachment = fb::Attachment::attach(native(path), "SYSDBA", "x", "ASCII");
+    fb::Attachment attachment = attachTo(path, account);
     fb::Transaction transaction = fb::Transaction::startReadCommitted(attachment);
     fb::Statement select(attachment, transaction,
                          "SELECT * FROM MSR_RESULT_TABLE ORDER BY MSR_DATE, MSR_NUMBER DESC");
@@ -70,15 +78,16 @@ void select(const QString& path)
         std::puts("(empty)");
 }
 
-bool make(const QString& path, int count)
+bool make(const QString& path, int count, const ServerAccount& account)
 {
     {
         TMainDataModule creator;
+        creator.setServerAccount(account);
         if (!creator.CreateDatabase(path))
             return false;
     }
-    insert(path, 0, count);
-    fb::Attachment attachment = fb::Attachment::attach(native(path), "SYSDBA", "x", "ASCII");
+    insert(path, 0, count, account);
+    fb::Attachment attachment = attachTo(path, account);
     fb::Transaction transaction = fb::Transaction::startReadCommitted(attachment);
     fb::Statement(attachment, transaction, "SET GENERATOR MSR_RESULT_TABLE_GEN TO 2000000")
         .execute(transaction);
