@@ -23,13 +23,14 @@ Outcome run(QKeychain::Job* job, int timeoutMs)
     job->setInsecureFallback(false);
     Outcome outcome;
     QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&outcome, &loop](QKeychain::Job* done) {
-        outcome.finished = true;
-        outcome.error = done->error();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            outcome.password = read->textData();
-        loop.quit();
-    });
+    QObject::connect(job, &QKeychain::Job::finished, &loop,
+                     [&outcome, &loop](QKeychain::Job* done) {
+                         outcome.finished = true;
+                         outcome.error = done->error();
+                         if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
+                             outcome.password = read->textData();
+                         loop.quit();
+                     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     job->start();
     // The job may finish before the loop runs: on a platform without a keyring it does.

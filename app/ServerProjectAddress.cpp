@@ -52,8 +52,7 @@ std::optional<ServerProjectAddress> ServerProjectAddress::fromUrl(const QString&
     const qsizetype colon = hostPart.indexOf(u':');
     ServerProjectFields fields;
     fields.host = hostPart.left(colon);
-    fields.port =
-        colon < 0 ? QString::number(DefaultPort) : hostPart.mid(colon + 1);
+    fields.port = colon < 0 ? QString::number(DefaultPort) : hostPart.mid(colon + 1);
     fields.name = rest.mid(slash + 1);
     fields.user = QStringLiteral("-");
     fields.password = QStringLiteral("-");

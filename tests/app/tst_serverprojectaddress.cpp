@@ -10,55 +10,46 @@ class TestServerProjectAddress : public QObject
     Q_OBJECT
 
 private slots:
-    // What the dialog's fields make: the URL, or the field to mend first.
+    // What the dialog's fields make, given as host|port|name|user|password: the URL, or the
+    // field to mend first.
     void fields_data()
     {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QString>("port");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("user");
-        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<Field>("wrong");
         QTest::addColumn<QString>("url");
-        const QString pw = QStringLiteral("secret");
-        const QString u = QStringLiteral("ANNA");
-        QTest::newRow("alias, default port")
-            << "lab" << "3050" << "bridge" << u << pw << Field::None << "inet://lab/bridge";
-        QTest::newRow("other port") << "10.0.0.5" << "3051" << "bridge" << u << pw << Field::None
-                                    << "inet://10.0.0.5:3051/bridge";
-        QTest::newRow("absolute path") << "lab" << "3051" << "/srv/fb/bridge.fdb" << u << pw
-                                       << Field::None << "inet://lab:3051//srv/fb/bridge.fdb";
-        QTest::newRow("absolute path, default port") << "lab" << "3050" << "/srv/a.fdb" << u << pw
-                                                     << Field::None << "inet://lab//srv/a.fdb";
-        QTest::newRow("spaces around are dropped") << " lab " << " 3051 " << " bridge " << " ANNA "
-                                                   << pw << Field::None << "inet://lab:3051/bridge";
-        QTest::newRow("no host") << " " << "3050" << "bridge" << u << pw << Field::Host << "";
-        QTest::newRow("colon in host")
-            << "lab:3051" << "3050" << "bridge" << u << pw << Field::Host << "";
-        QTest::newRow("space in host")
-            << "my lab" << "3050" << "bridge" << u << pw << Field::Host << "";
-        QTest::newRow("slash in host") << "lab/x" << "3050" << "b" << u << pw << Field::Host << "";
-        QTest::newRow("port 0") << "lab" << "0" << "bridge" << u << pw << Field::Port << "";
-        QTest::newRow("port 65536") << "lab" << "65536" << "bridge" << u << pw << Field::Port << "";
-        QTest::newRow("port 65535")
-            << "lab" << "65535" << "b" << u << pw << Field::None << "inet://lab:65535/b";
-        QTest::newRow("port not a number") << "lab" << "+30" << "b" << u << pw << Field::Port << "";
-        QTest::newRow("no port") << "lab" << "" << "bridge" << u << pw << Field::Port << "";
-        QTest::newRow("no name") << "lab" << "3050" << "  " << u << pw << Field::Name << "";
-        QTest::newRow("no user") << "lab" << "3050" << "bridge" << "" << pw << Field::User << "";
-        QTest::newRow("no password") << "lab" << "3050" << "bridge" << u << "" << Field::Password
-                                     << "";
+        const auto row = [](const char* name, const char* typed, Field wrong, const char* url) {
+            QTest::newRow(name) << QString::fromUtf8(typed) << wrong << QString::fromUtf8(url);
+        };
+        row("alias, default port", "lab|3050|bridge|ANNA|pw", Field::None, "inet://lab/bridge");
+        row("other port", "10.0.0.5|3051|bridge|ANNA|pw", Field::None,
+            "inet://10.0.0.5:3051/bridge");
+        row("absolute path", "lab|3051|/srv/fb/a.fdb|ANNA|pw", Field::None,
+            "inet://lab:3051//srv/fb/a.fdb");
+        row("absolute path, default port", "lab|3050|/srv/a.fdb|ANNA|pw", Field::None,
+            "inet://lab//srv/a.fdb");
+        row("spaces around are dropped", " lab | 3051 | bridge | ANNA |pw", Field::None,
+            "inet://lab:3051/bridge");
+        row("port 65535", "lab|65535|b|ANNA|pw", Field::None, "inet://lab:65535/b");
+        row("no host", " |3050|bridge|ANNA|pw", Field::Host, "");
+        row("colon in host", "lab:3051|3050|bridge|ANNA|pw", Field::Host, "");
+        row("space in host", "my lab|3050|bridge|ANNA|pw", Field::Host, "");
+        row("slash in host", "lab/x|3050|bridge|ANNA|pw", Field::Host, "");
+        row("port 0", "lab|0|bridge|ANNA|pw", Field::Port, "");
+        row("port 65536", "lab|65536|bridge|ANNA|pw", Field::Port, "");
+        row("port not a number", "lab|+30|bridge|ANNA|pw", Field::Port, "");
+        row("no port", "lab||bridge|ANNA|pw", Field::Port, "");
+        row("no name", "lab|3050|  |ANNA|pw", Field::Name, "");
+        row("no user", "lab|3050|bridge||pw", Field::User, "");
+        row("no password", "lab|3050|bridge|ANNA|", Field::Password, "");
     }
     void fields()
     {
-        QFETCH(QString, host);
-        QFETCH(QString, port);
-        QFETCH(QString, name);
-        QFETCH(QString, user);
-        QFETCH(QString, password);
+        QFETCH(QString, typed);
         QFETCH(Field, wrong);
         QFETCH(QString, url);
-        const ServerProjectFields fields{host, port, name, user, password};
+        const QStringList parts = typed.split(u'|');
+        QCOMPARE(parts.size(), 5);
+        const ServerProjectFields fields{parts[0], parts[1], parts[2], parts[3], parts[4]};
         const ServerProjectFields::Problem problem = fields.problem();
         QCOMPARE(problem.field, wrong);
         QCOMPARE(problem.text.isEmpty(), wrong == Field::None);

@@ -26,31 +26,6 @@ QString uniqueName()
     return QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
 }
 
-struct Typed
-{
-    QString name;
-    QString user;
-    QString password;
-    bool remember = false;
-    bool create = false;
-};
-
-// Fills the dialog in as a user does and presses Open or Create.
-ModalAnswer::Handler answerDialog(int port, Typed typed)
-{
-    return [port, typed](QWidget* modal) {
-        auto* dialog = qobject_cast<ServerProjectDialog*>(modal);
-        QVERIFY2(dialog, "the modal window is not the server project dialog");
-        dialog->ServerEdit->setText(QStringLiteral("127.0.0.1"));
-        dialog->PortEdit->setText(QString::number(port));
-        dialog->ProjectNameEdit->setText(typed.name);
-        dialog->UserEdit->setText(typed.user);
-        dialog->PasswordEdit->setText(typed.password);
-        dialog->RememberPasswordCheckBox->setChecked(typed.remember);
-        (typed.create ? dialog->CreateButton : dialog->OpenButton)->click();
-    };
-}
-
 } // namespace
 
 // Server projects through the window: the dialog's account reaches the server, the server's
@@ -107,8 +82,17 @@ private slots:
         const QString url = m_server.url(name);
 
         TMainForm* w = f->start();
-        ModalAnswer dialog("ServerProjectDialog",
-                           answerDialog(m_server.port, {name, user, password, remember, create}));
+        ModalAnswer dialog("ServerProjectDialog", [&](QWidget* modal) {
+            auto* d = qobject_cast<ServerProjectDialog*>(modal);
+            QVERIFY(d);
+            d->ServerEdit->setText(QStringLiteral("127.0.0.1"));
+            d->PortEdit->setText(QString::number(m_server.port));
+            d->ProjectNameEdit->setText(name);
+            d->UserEdit->setText(user);
+            d->PasswordEdit->setText(password);
+            d->RememberPasswordCheckBox->setChecked(remember);
+            (create ? d->CreateButton : d->OpenButton)->click();
+        });
         ModalAnswer box("QMessageBox", ModalAnswer::pressButton(QMessageBox::Ok));
         w->ServerProjectMenuItem->trigger();
         QVERIFY(dialog.appeared());
@@ -140,8 +124,8 @@ private slots:
     {
         QFETCH(bool, cancel);
         const QString url = m_server.url(m_annasProject);
-        f->writeSettings("[General]\nLastProject=" + url.toUtf8() + "\n[Server]\nLastProject=" +
-                         url.toUtf8() + "\nUser=ANNA\n");
+        f->writeSettings("[General]\nLastProject=" + url.toUtf8() +
+                         "\n[Server]\nLastProject=" + url.toUtf8() + "\nUser=ANNA\n");
         const QString password = m_server.password("ANNA");
         QStringList shown;
         ModalAnswer dialog("ServerProjectDialog", [&](QWidget* modal) {
