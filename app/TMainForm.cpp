@@ -222,7 +222,7 @@ void TMainForm::createActions()
     ServerProjectAction =
         newAction(QStringLiteral("ServerProjectAction"), QStringLiteral("Проект на сервере…"),
                   QStringLiteral("Проект на сервере|Открыть или создать проект на сервере"), -1,
-                  &TMainForm::ServerProjectActionExecute);
+                  &TMainForm::serverProjectActionExecute);
     SaveProjectAction = newAction(QStringLiteral("SaveProjectAction"), QStringLiteral("Сохранить"),
                                   QStringLiteral("Сохранить|Сохранить проект"), 2,
                                   &TMainForm::SaveProjectActionExecute);
@@ -888,7 +888,7 @@ void TMainForm::OpenProjectActionExecute()
         OpenProject(fileName);
 }
 
-void TMainForm::ServerProjectActionExecute()
+void TMainForm::serverProjectActionExecute()
 {
     if (MainDataModule->IsOpen()) {
         MainDataModule->PostEdits();

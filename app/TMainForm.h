@@ -143,7 +143,7 @@ public:
 public slots:
     void CreateNewProjectActionExecute();
     void OpenProjectActionExecute();
-    void ServerProjectActionExecute();
+    void serverProjectActionExecute();
     void SaveProjectActionExecute();
     void CloseProjectActionExecute();
     void CancelChangesActionExecute();
