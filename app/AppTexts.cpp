@@ -1,5 +1,7 @@
 #include "app/AppTexts.h"
 
+#include "storage/ServerProject.h"
+
 namespace AppTexts {
 
 QString fileNamePart(const QString& path)
@@ -8,9 +10,15 @@ QString fileNamePart(const QString& path)
     return path.mid(slash + 1);
 }
 
+QString projectShownName(const QString& projectName)
+{
+    // A server project's last part alone would not say which server holds it.
+    return isServerProjectName(projectName) ? projectName : fileNamePart(projectName);
+}
+
 QString saveChangesQuestion(const QString& projectFile)
 {
-    return QStringLiteral("Сохранить изменеия в проекте\r") + fileNamePart(projectFile) +
+    return QStringLiteral("Сохранить изменеия в проекте\r") + projectShownName(projectFile) +
            QStringLiteral(" ?");
 }
 
@@ -18,7 +26,7 @@ QString windowCaption(const QString& projectName)
 {
     if (projectName.isEmpty())
         return Title;
-    return Title + QStringLiteral(" - [") + fileNamePart(projectName) + u']';
+    return Title + QStringLiteral(" - [") + projectShownName(projectName) + u']';
 }
 
 } // namespace AppTexts

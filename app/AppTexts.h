@@ -16,10 +16,13 @@ inline const QString DeleteAllQuestion = QStringLiteral("Удалить все �
 
 // The close question names the project's file without its folder.
 QString saveChangesQuestion(const QString& projectFile);
-// "ВОРН-1.0" alone without a project, "ВОРН-1.0 - [bridge.fdb]" with one.
+// "ВОРН-1.0" alone without a project, "ВОРН-1.0 - [bridge.fdb]" with one; a project on a
+// server shows its whole URL.
 QString windowCaption(const QString& projectName);
 // The file-name part of a path, after the last folder separator of either kind.
 QString fileNamePart(const QString& path);
+// The file-name part of a local project, the URL of a project on a server.
+QString projectShownName(const QString& projectName);
 using CommonTexts::errorSentence;
 using CommonTexts::OutOfMemory;
 

@@ -24,6 +24,7 @@ namespace {
 constexpr char General[] = "General";
 constexpr char DeviceScreenShot[] = "DeviceScreenShot";
 constexpr char Processing[] = "Processing";
+constexpr char Server[] = "Server";
 
 // Said once per file and process: at the start's read, or at the exit's write when the file
 // read at the start was another one.
@@ -191,6 +192,8 @@ VornSettings SettingsFile::load() const
     VornSettings s;
     s.ProjectName = text(General, "LastProject");
     s.ProjectPath = text(General, "ProjectPath");
+    s.ServerProject = text(Server, "LastProject");
+    s.ServerUser = text(Server, "User");
     s.InkColor = integer(DeviceScreenShot, "InkColor", s.InkColor);
     s.BackgroundColor = integer(DeviceScreenShot, "BackgroundColor", s.BackgroundColor);
     s.Measurand = integer(Processing, "Measurand", s.Measurand);
@@ -223,6 +226,11 @@ void SettingsFile::save(const VornSettings& s) const
     };
     ini.setValue(General, "LastProject", storableText(s.ProjectName));
     ini.setValue(General, "ProjectPath", storableText(s.ProjectPath));
+    // A program that never met a server leaves the file as it always wrote it.
+    if (!s.ServerProject.isEmpty() || ini.value(Server, "LastProject")) {
+        ini.setValue(Server, "LastProject", storableText(s.ServerProject));
+        ini.setValue(Server, "User", storableText(s.ServerUser));
+    }
     setInteger(DeviceScreenShot, "InkColor", s.InkColor);
     setInteger(DeviceScreenShot, "BackgroundColor", s.BackgroundColor);
     setInteger(Processing, "Measurand", s.Measurand);

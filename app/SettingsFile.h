@@ -4,11 +4,15 @@
 #include <QString>
 #include <cstdint>
 
-// The six values the main window keeps between runs.
+// The values the main window keeps between runs. Never a password.
 struct VornSettings
 {
-    QString ProjectName; // "LastProject"
+    QString ProjectName; // "LastProject": a file, or the URL of a project on a server
     QString ProjectPath;
+    // The server project last named in its dialog and the user who named it, to fill the
+    // dialog in again; written only once there is one.
+    QString ServerProject;
+    QString ServerUser;
     int32_t InkColor = 0;
     int32_t BackgroundColor = 16777215;
     int32_t Measurand = 0;

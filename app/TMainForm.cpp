@@ -10,8 +10,10 @@
 #include "app/DrawCellDelegate.h"
 #include "app/ErrorDisplay.h"
 #include "app/InputWatcher.h"
+#include "app/PasswordKeyring.h"
 #include "app/ProgramFolder.h"
 #include "app/RowIndicatorHeader.h"
+#include "app/ServerProjectDialog.h"
 #include "app/SettingsFile.h"
 #include "common/ui/MessageBoxes.h"
 #include "device/USB.h"
@@ -22,6 +24,7 @@
 #include "snapshot/TDeviceScreenShotForm.h"
 
 #include "storage/ResultTableModel.h"
+#include "storage/ServerProject.h"
 #include "storage/StorageTexts.h"
 #include "storage/TMainDataModule.h"
 #include "storage/ui/DBMemoBinding.h"
@@ -73,6 +76,18 @@ QString withFailureReason(const QString& sentence, const TMainDataModule& dataMo
 {
     const QString reason = dataModule.failureReason();
     return reason.isEmpty() ? sentence : sentence + u'\n' + reason;
+}
+
+// Said once in the status line, in place of an error box at every try.
+const QString KeyringUnavailable =
+    QStringLiteral("Пароль не запомнен: хранилище паролей рабочего стола недоступно.");
+
+// A last project that failed to open for one of these reasons is gone, and is forgotten; any
+// other (another program has it, the server is down) may pass by next time.
+bool lastProjectIsGone(const QString& reason)
+{
+    return reason == StorageTexts::NotAProject || reason == StorageTexts::Damaged ||
+           reason == StorageTexts::Missing;
 }
 
 // "%4.1f" and "%4.2f" with the user's decimal separator.
@@ -204,6 +219,10 @@ void TMainForm::createActions()
     OpenProjectAction = newAction(QStringLiteral("OpenProjectAction"), QStringLiteral("Открыть"),
                                   QStringLiteral("Открыть|Открыть проект"), 1,
                                   &TMainForm::OpenProjectActionExecute);
+    ServerProjectAction =
+        newAction(QStringLiteral("ServerProjectAction"), QStringLiteral("Проект на сервере…"),
+                  QStringLiteral("Проект на сервере|Открыть или создать проект на сервере"), -1,
+                  &TMainForm::serverProjectActionExecute);
     SaveProjectAction = newAction(QStringLiteral("SaveProjectAction"), QStringLiteral("Сохранить"),
                                   QStringLiteral("Сохранить|Сохранить проект"), 2,
                                   &TMainForm::SaveProjectActionExecute);
@@ -282,6 +301,8 @@ void TMainForm::createMenu()
     CreateMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     OpenMenuItem = newMenuItem(FileMenuItem, QStringLiteral("OpenMenuItem"), OpenProjectAction);
     OpenMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    ServerProjectMenuItem =
+        newMenuItem(FileMenuItem, QStringLiteral("ServerProjectMenuItem"), ServerProjectAction);
     N1 = separator(FileMenuItem, QStringLiteral("N1"));
     SaveMenuItem = newMenuItem(FileMenuItem, QStringLiteral("SaveMenuItem"), SaveProjectAction);
     SaveMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -602,6 +623,7 @@ void TMainForm::FormCreate()
     for (QAction* always :
          {CreateNewProjectAction, OpenProjectAction, ExitApplicationAction, ScreenShotAction})
         always->setEnabled(true);
+    ServerProjectAction->setEnabled(true);
     ActionListUpdate();
 
     sgridDetails->setRowCount(3);
@@ -622,14 +644,14 @@ void TMainForm::FormCreate()
 
     if (ProjectPath.isEmpty())
         CreateProjectDir();
-    if (!ProjectName.isEmpty() && QFileInfo(ProjectName).isFile()) {
+    if (isServerProjectName(ProjectName)) {
+        openServerProjectAtStart(ProjectName);
+    } else if (!ProjectName.isEmpty() && QFileInfo(ProjectName).isFile()) {
         const QString last = ProjectName;
         OpenProject(last);
         // Only a file that is gone or no project is forgotten: one that another program has
         // open, or that cannot be read just now, is still the one to open next time.
-        const QString reason = MainDataModule->failureReason();
-        if (!MainDataModule->IsOpen() && reason != StorageTexts::NotAProject &&
-            reason != StorageTexts::Damaged && reason != StorageTexts::Missing)
+        if (!MainDataModule->IsOpen() && !lastProjectIsGone(MainDataModule->failureReason()))
             m_lastProjectKept = last;
     } else {
         SetProjectName(QString());
@@ -721,6 +743,8 @@ void TMainForm::LoadSettings()
     BackgroundColor = s.BackgroundColor;
     Measurand = s.Measurand;
     LoadUnit = s.LoadUnit;
+    m_serverProject = s.ServerProject;
+    m_serverUser = s.ServerUser;
 }
 
 void TMainForm::SaveSettings()
@@ -732,6 +756,8 @@ void TMainForm::SaveSettings()
     s.BackgroundColor = BackgroundColor;
     s.Measurand = Measurand;
     s.LoadUnit = LoadUnit;
+    s.ServerProject = m_serverProject;
+    s.ServerUser = m_serverUser;
     SettingsFile(ProgramFolder::settingsFile()).save(s);
 }
 
@@ -828,8 +854,12 @@ void TMainForm::CreateNewProjectActionExecute()
     setFilter(SaveDialog, QStringLiteral("Файлы проектов (*.fdb)"), QStringLiteral("*.fdb"));
     SaveDialog->setWindowTitle(QStringLiteral("Новый проект"));
     const QString fileName = chooseFile(SaveDialog);
-    if (fileName.isEmpty())
-        return;
+    if (!fileName.isEmpty())
+        createProject(fileName);
+}
+
+void TMainForm::createProject(const QString& fileName)
+{
     bool created = false;
     try {
         BusyFeedback busy(this, QStringLiteral("Создание проекта"));
@@ -856,6 +886,83 @@ void TMainForm::OpenProjectActionExecute()
     const QString fileName = chooseFile(OpenDialog);
     if (!fileName.isEmpty())
         OpenProject(fileName);
+}
+
+void TMainForm::serverProjectActionExecute()
+{
+    if (MainDataModule->IsOpen()) {
+        MainDataModule->PostEdits();
+        if (!ProjectCloseQuery())
+            return;
+        closeProjectStep();
+    }
+    ServerProjectFields fields;
+    bool remembered = false;
+    if (const auto last = ServerProjectAddress::fromUrl(m_serverProject)) {
+        fields = ServerProjectFields::of(*last, m_serverUser);
+        if (!m_serverUser.isEmpty())
+            if (const auto password = PasswordKeyring().read(last->keyringKey(m_serverUser))) {
+                fields.password = *password;
+                remembered = true;
+            }
+    }
+    ServerProjectDialog dialog(this);
+    dialog.setFields(fields, remembered);
+    if (dialog.exec() == QDialog::Accepted)
+        useServerProject(dialog);
+}
+
+void TMainForm::useServerProject(const ServerProjectDialog& dialog)
+{
+    const ServerProjectFields fields = dialog.fields();
+    const ServerProjectAddress address = fields.address();
+    const QString url = address.url();
+    const QString user = fields.trimmedUser();
+    m_serverProject = url;
+    m_serverUser = user;
+    MainDataModule->setServerAccount(ServerAccount{user, fields.password});
+    if (dialog.choice() == ServerProjectDialog::Choice::Create)
+        createProject(url);
+    else
+        OpenProject(url);
+
+    const PasswordKeyring keyring;
+    const QString key = address.keyringKey(user);
+    if (!dialog.rememberPassword()) {
+        // Nothing to forget where there is no keyring.
+        keyring.remove(key);
+    } else if (MainDataModule->IsOpen() && !keyring.store(key, fields.password) &&
+               !m_keyringNoteShown) {
+        m_keyringNoteShown = true;
+        ApplicationEventsHint(KeyringUnavailable);
+    }
+}
+
+void TMainForm::openServerProjectAtStart(QString url)
+{
+    SetProjectName(QString());
+    const auto address = ServerProjectAddress::fromUrl(url);
+    if (!address)
+        return;
+    const QString user = m_serverProject == url ? m_serverUser : QString();
+    const auto password =
+        user.isEmpty() ? std::nullopt : PasswordKeyring().read(address->keyringKey(user));
+    if (password) {
+        MainDataModule->setServerAccount(ServerAccount{user, *password});
+        OpenProject(url);
+    } else {
+        ServerProjectDialog dialog(this);
+        dialog.setFields(ServerProjectFields::of(*address, user), false);
+        if (dialog.exec() != QDialog::Accepted) {
+            // Not opened this time, not forgotten either.
+            m_lastProjectKept = url;
+            return;
+        }
+        useServerProject(dialog);
+    }
+    // The dialog may have been turned to another project: that one is the last one tried.
+    if (!MainDataModule->IsOpen() && !lastProjectIsGone(MainDataModule->failureReason()))
+        m_lastProjectKept = m_serverProject;
 }
 
 void TMainForm::SaveProjectActionExecute()

@@ -29,6 +29,7 @@ class DBMemoBinding;
 class DBNavigator;
 class TMainDataModule;
 class ResultTableModel;
+class ServerProjectDialog;
 
 // The main window: menu, tool bar, the project's description and results pages, status line;
 // the project commands, start-up and shut-down, and the settings kept between runs.
@@ -78,6 +79,7 @@ public:
     QMenu* FileMenuItem;
     QAction* CreateMenuItem;
     QAction* OpenMenuItem;
+    QAction* ServerProjectMenuItem;
     QAction* N1;
     QAction* SaveMenuItem;
     QAction* SaveAsMenuItem;
@@ -102,6 +104,7 @@ public:
     QObject* ActionList;
     QAction* CreateNewProjectAction;
     QAction* OpenProjectAction;
+    QAction* ServerProjectAction;
     QAction* SaveProjectAction;
     QAction* SaveProjectAsAction;
     QAction* CloseProjectAction;
@@ -140,6 +143,7 @@ public:
 public slots:
     void CreateNewProjectActionExecute();
     void OpenProjectActionExecute();
+    void serverProjectActionExecute();
     void SaveProjectActionExecute();
     void CloseProjectActionExecute();
     void CancelChangesActionExecute();
@@ -180,6 +184,13 @@ private:
                        int imageIndex, void (TMainForm::*execute)());
     QAction* newMenuItem(QMenu* menu, const QString& name, QAction* command);
     void closeProjectStep();
+    void createProject(const QString& fileName);
+    // The server project of the dialog, opened or created with its account, and its password
+    // kept in or removed from the keyring as the user chose.
+    void useServerProject(const ServerProjectDialog& dialog);
+    // The last project of the settings on a server: the keyring's password, or the dialog.
+    // Taken by value: the name it is given is often the project name, which it clears.
+    void openServerProjectAtStart(QString url);
     QString chooseFile(QFileDialog* dialog);
     void scheduleActionUpdate();
 
@@ -188,6 +199,10 @@ private:
     // The last project of the settings while it could not be opened at start (another program
     // had it open): kept in the settings until the user opens, creates or closes a project.
     QString m_lastProjectKept;
+    // What the server project dialog was last filled in with, never with the password.
+    QString m_serverProject;
+    QString m_serverUser;
+    bool m_keyringNoteShown = false;
     bool m_actionListActive = false;
     QTimer* m_updateTimer;
     ResultTableModel* m_resultModel = nullptr;

@@ -25,6 +25,9 @@ private slots:
                                       << QStringLiteral("ВОРН-1.0 - [мост.fdb]");
         QTest::newRow("bare name")
             << QStringLiteral("a.fdb") << QStringLiteral("ВОРН-1.0 - [a.fdb]");
+        QTest::newRow("server project")
+            << QStringLiteral("inet://lab:3051//srv/a.fdb")
+            << QStringLiteral("ВОРН-1.0 - [inet://lab:3051//srv/a.fdb]");
     }
     void caption()
     {
