@@ -37,6 +37,21 @@ inline const QString NoProjectRights = QStringLiteral("Нет прав дост�
 inline const QString ServerUnreachable = QStringLiteral("Сервер проекта не отвечает.");
 inline const QString NoServerAccount =
     QStringLiteral("Для проекта на сервере нужны имя пользователя и пароль.");
+inline const QString ReadOnlyProject =
+    QStringLiteral("Проект открыт только для чтения: изменения в него не записываются.");
+inline const QString ReadOnlyCopyFailed = QStringLiteral(
+    "Файл доступен только для чтения, а его копию для просмотра сделать не удалось.");
+inline const QString BadUserName = QStringLiteral(
+    "Имя пользователя сервера может состоять только из латинских букв, цифр, «_» и «$», "
+    "начинаться с буквы и быть не длиннее 31 знака.");
+inline const QString EveryoneIsNoUser =
+    QStringLiteral("PUBLIC означает всех пользователей сервера; укажите одного пользователя.");
+inline const QString OwnerHasAll =
+    QStringLiteral("Владелец проекта и так имеет к нему полный доступ.");
+inline const QString OnlyServerShared =
+    QStringLiteral("Доступ по имени пользователя бывает только у проектов на сервере.");
+// Only the owner of a server project gives and takes rights on it.
+QString notOwner(const QString& owner);
 inline const QString EngineFailed = QStringLiteral("Ошибка при работе с файлом проекта.");
 
 // The sentence for a failed system call's errno; empty for one without a sentence of its own.

@@ -2,7 +2,9 @@
 
 #include "storage/ProjectProbe.h"
 #include "storage/ProjectSchema.h"
+#include "storage/ProjectSharing.h"
 #include "storage/ProjectTarget.h"
+#include "storage/ReadOnlyCopy.h"
 #include "storage/ResultTexts.h"
 #include "storage/StorageError.h"
 #include "storage/StorageTexts.h"
@@ -22,7 +24,8 @@ constexpr int BulkKeyBlock = 1024;
 
 } // namespace
 
-TMainDataModule::TMainDataModule(QObject* parent) : QObject(parent)
+TMainDataModule::TMainDataModule(QObject* parent)
+    : QObject(parent), m_readOnlyCopy(std::make_unique<ReadOnlyCopy>())
 {
     setObjectName("MainDataModule");
     MainDatabase = new FbDatabase(this, "MainDatabase");
@@ -231,7 +234,14 @@ bool TMainDataModule::OpenDatabase(const QString& FileName, ResultRows rows)
     try {
         if (onServer && !checkServerAccount())
             throw StorageError(StorageTexts::NoServerAccount, std::string());
-        probeBeforeOpen(FileName);
+        if (!onServer && ReadOnlyCopy::needed(FileName)) {
+            const QString copy = m_readOnlyCopy->make(FileName);
+            if (copy.isEmpty())
+                throw StorageError(StorageTexts::ReadOnlyCopyFailed, std::string());
+            MainDatabase->setDbName(copy);
+            m_readOnly = true;
+        }
+        probeBeforeOpen(MainDatabase->dbName());
         MainDatabase->open();
         attached = true;
         if (!onServer)
@@ -245,6 +255,9 @@ bool TMainDataModule::OpenDatabase(const QString& FileName, ResultRows rows)
                 return DescriptionDataSetDEVICE_NAME->asBytes() == QByteArray(DeviceName) &&
                        DescriptionDataSetDEVICE_DATA_VERSION->asInteger() == DeviceDataVersion;
             }();
+        if (identified && onServer)
+            m_readOnly = !ProjectSharing::userMayWrite(MainDatabase->attachment(),
+                                                       pFIBTransaction->handle());
         if (identified && rows == ResultRows::Load) {
             dsetVORN->setCachedUpdates(true);
             dsetVORN->open();
@@ -299,6 +312,8 @@ void TMainDataModule::closeEverything() noexcept
     } catch (...) {
         abandonConnection();
     }
+    m_readOnly = false;
+    m_readOnlyCopy->remove();
 }
 
 void TMainDataModule::abandonConnection() noexcept
@@ -394,6 +409,8 @@ bool TMainDataModule::HasChanges() const
 
 void TMainDataModule::SaveChanges()
 {
+    if (m_readOnly)
+        throw StorageError(StorageTexts::ReadOnlyProject, std::string());
     UpdateScope update(*this);
     std::vector<CachedDataSet*> pending;
     for (CachedDataSet* dataSet : {static_cast<CachedDataSet*>(dsetVORN), DescriptionDataSet})

@@ -17,7 +17,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ReadOnlyCopy;
 
 // The project storage: the connection to the open project file, its two cached datasets with
 // their field objects and data sources, and the texts in which stored results are shown.
@@ -58,6 +61,9 @@ public:
     // is refused before anything is written; on false the old file is exactly as it was.
     bool createReplacing(const QString& FileName);
     bool OpenDatabase(const QString& FileName, ResultRows rows = ResultRows::Load);
+    // The open project may only be read: a server project this user was given no writing
+    // rights on, or a local file this process may not write (then a private copy is open).
+    bool readOnly() const { return m_readOnly; }
     // Counts the stored results and finds their first and last date with one query of the
     // engine, without reading the rows; the project must be open.
     ResultsOverview storedResultsSummary();
@@ -172,4 +178,6 @@ private:
     QString m_failureReason;
     FileIdentity m_openedFile;
     ServerAccount m_serverAccount;
+    bool m_readOnly = false;
+    std::unique_ptr<ReadOnlyCopy> m_readOnlyCopy;
 };
