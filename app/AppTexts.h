@@ -18,6 +18,11 @@ inline const QString DeleteAllQuestion = QStringLiteral("Удалить все �
 QString saveChangesQuestion(const QString& projectFile);
 // "ВОРН-1.0" alone without a project, "ВОРН-1.0 - [bridge.fdb]" with one.
 QString windowCaption(const QString& projectName);
+// The caption of a project that may only be read.
+inline QString readOnlyCaption(const QString& caption)
+{
+    return caption + QStringLiteral(" (только чтение)");
+}
 // The file-name part of a path, after the last folder separator of either kind.
 QString fileNamePart(const QString& path);
 using CommonTexts::errorSentence;

@@ -111,6 +111,8 @@ public:
     QAction* ExportAction;
     QAction* CancelChangesAction;
     QAction* ScreenShotAction;
+    QAction* ProjectAccessAction;
+    QAction* ProjectAccessMenuItem;
     QList<QIcon> ImageList;
 
     QToolBar* ToolBar;
@@ -153,6 +155,7 @@ public slots:
     void ExportActionExecute();
     void ScreenShotActionExecute();
     void miAboutClick();
+    void ProjectAccessActionExecute();
 
 protected:
     bool event(QEvent* event) override;
@@ -178,12 +181,15 @@ private:
     void closeProjectStep();
     QString chooseFile(QFileDialog* dialog);
     void scheduleActionUpdate();
+    void noteOwnership(const QString& fileName);
 
     QString ProjectName;
     QString ProjectPath;
     // The last project of the settings while it could not be opened at start (another program
     // had it open): kept in the settings until the user opens, creates or closes a project.
     QString m_lastProjectKept;
+    // The server project that the user owns and may share, while it is open.
+    QString m_ownedProject;
     bool m_actionListActive = false;
     QTimer* m_updateTimer;
     ResultTableModel* m_resultModel = nullptr;

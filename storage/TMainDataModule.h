@@ -54,6 +54,7 @@ public:
     // Project file. A name in the inet:// form is a project on a server (ServerProject.h),
     // created and opened with the account set here; a file path ignores it.
     void setServerAccount(const ServerAccount& account) { m_serverAccount = account; }
+    const ServerAccount& serverAccount() const { return m_serverAccount; }
     bool CreateDatabase(const QString& FileName);
     // CreateDatabase for a name that may already hold a file, as the window's Create offers:
     // the new project is built under a hidden name and replaces the old file only once it is
