@@ -72,8 +72,8 @@ ProjectAccessDialog::ProjectAccessDialog(const QString& projectUrl, const Server
     layout->addWidget(buttons, 4, 0, 1, 3);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ShareButton, &QPushButton::clicked, this, &ProjectAccessDialog::ShareButtonClick);
-    connect(UnshareButton, &QPushButton::clicked, this, &ProjectAccessDialog::UnshareButtonClick);
+    connect(ShareButton, &QPushButton::clicked, this, &ProjectAccessDialog::shareClicked);
+    connect(UnshareButton, &QPushButton::clicked, this, &ProjectAccessDialog::unshareClicked);
     connect(UserEdit, &QLineEdit::textChanged, this, &ProjectAccessDialog::updateButtons);
     connect(UsersGrid, &QTableWidget::itemSelectionChanged, this,
             &ProjectAccessDialog::updateButtons);
@@ -100,7 +100,7 @@ void ProjectAccessDialog::updateButtons()
     UnshareButton->setEnabled(!UsersGrid->selectedItems().isEmpty());
 }
 
-void ProjectAccessDialog::ShareButtonClick()
+void ProjectAccessDialog::shareClicked()
 {
     const ProjectAccess access =
         ReadOnlyCheckBox->isChecked() ? ProjectAccess::ReadOnly : ProjectAccess::ReadWrite;
@@ -109,7 +109,7 @@ void ProjectAccessDialog::ShareButtonClick()
     reload();
 }
 
-void ProjectAccessDialog::UnshareButtonClick()
+void ProjectAccessDialog::unshareClicked()
 {
     const int row = UsersGrid->currentRow();
     if (row < 0 || !UsersGrid->item(row, 0))

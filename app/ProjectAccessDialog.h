@@ -26,8 +26,8 @@ public:
     QPushButton* ShareButton;
     QPushButton* UnshareButton;
 
-    void ShareButtonClick();
-    void UnshareButtonClick();
+    void shareClicked();
+    void unshareClicked();
 
 private:
     void reload();

@@ -242,7 +242,7 @@ void TMainForm::createActions()
     ProjectAccessAction =
         newAction(QStringLiteral("ProjectAccessAction"), QStringLiteral("Доступ к проекту…"),
                   QStringLiteral("Доступ к проекту|Кому и как открыт проект на сервере"), -1,
-                  &TMainForm::ProjectAccessActionExecute);
+                  &TMainForm::showProjectAccess);
 }
 
 QAction* TMainForm::newMenuItem(QMenu* menu, const QString& name, QAction* command)
@@ -969,7 +969,7 @@ void TMainForm::noteOwnership(const QString& fileName)
     }
 }
 
-void TMainForm::ProjectAccessActionExecute()
+void TMainForm::showProjectAccess()
 {
     ProjectAccessDialog dialog(ProjectName, MainDataModule->serverAccount(), this);
     dialog.exec();

@@ -155,7 +155,7 @@ public slots:
     void ExportActionExecute();
     void ScreenShotActionExecute();
     void miAboutClick();
-    void ProjectAccessActionExecute();
+    void showProjectAccess();
 
 protected:
     bool event(QEvent* event) override;
