@@ -19,6 +19,11 @@ QString saveChangesQuestion(const QString& projectFile);
 // "ВОРН-1.0" alone without a project, "ВОРН-1.0 - [bridge.fdb]" with one; a project on a
 // server shows its whole URL.
 QString windowCaption(const QString& projectName);
+// The caption of a project that may only be read.
+inline QString readOnlyCaption(const QString& caption)
+{
+    return caption + QStringLiteral(" (только чтение)");
+}
 // The file-name part of a path, after the last folder separator of either kind.
 QString fileNamePart(const QString& path);
 // The file-name part of a local project, the URL of a project on a server.

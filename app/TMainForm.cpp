@@ -12,6 +12,7 @@
 #include "app/InputWatcher.h"
 #include "app/PasswordKeyring.h"
 #include "app/ProgramFolder.h"
+#include "app/ProjectAccessDialog.h"
 #include "app/RowIndicatorHeader.h"
 #include "app/ServerProjectDialog.h"
 #include "app/SettingsFile.h"
@@ -23,6 +24,7 @@
 #include "snapshot/ScreenShotCommand.h"
 #include "snapshot/TDeviceScreenShotForm.h"
 
+#include "storage/ProjectSharing.h"
 #include "storage/ResultTableModel.h"
 #include "storage/ServerProject.h"
 #include "storage/StorageTexts.h"
@@ -263,6 +265,10 @@ void TMainForm::createActions()
         newAction(QStringLiteral("ScreenShotAction"), QStringLiteral("Снимок экрана"),
                   QStringLiteral("Снимок экрана|Снимок экрана прибора"), 11,
                   &TMainForm::ScreenShotActionExecute);
+    ProjectAccessAction =
+        newAction(QStringLiteral("ProjectAccessAction"), QStringLiteral("Доступ к проекту…"),
+                  QStringLiteral("Доступ к проекту|Кому и как открыт проект на сервере"), -1,
+                  &TMainForm::showProjectAccess);
 }
 
 QAction* TMainForm::newMenuItem(QMenu* menu, const QString& name, QAction* command)
@@ -312,6 +318,8 @@ void TMainForm::createMenu()
     CloseMenuItem = newMenuItem(FileMenuItem, QStringLiteral("CloseMenuItem"), CloseProjectAction);
     RefreshMenuItem =
         newMenuItem(FileMenuItem, QStringLiteral("RefreshMenuItem"), RefreshProjectAction);
+    ProjectAccessMenuItem =
+        newMenuItem(FileMenuItem, QStringLiteral("ProjectAccessMenuItem"), ProjectAccessAction);
     N8 = separator(FileMenuItem, QStringLiteral("N8"));
     PrintMenuItem = newMenuItem(FileMenuItem, QStringLiteral("PrintMenuItem"), PrintReportAction);
     ExportMenuItem = newMenuItem(FileMenuItem, QStringLiteral("ExportMenuItem"), ExportAction);
@@ -788,6 +796,9 @@ void TMainForm::OpenProject(const QString& fileName)
     }
     if (opened) {
         SetProjectName(fileName);
+        if (MainDataModule->readOnly())
+            setWindowTitle(AppTexts::readOnlyCaption(windowTitle()));
+        noteOwnership(fileName);
         PageControl->setCurrentIndex(MainDataModule->IsEmpty() ? 0 : 1);
         PageControl->show();
     } else {
@@ -1081,6 +1092,25 @@ void TMainForm::miAboutClick()
     showAboutWindow(this);
 }
 
+void TMainForm::noteOwnership(const QString& fileName)
+{
+    m_ownedProject.clear();
+    if (!isServerProjectName(fileName))
+        return;
+    try {
+        if (ProjectSharing(fileName, MainDataModule->serverAccount()).ownedByUser())
+            m_ownedProject = fileName;
+    } catch (const std::exception&) {
+        // Not knowing is not owning: the command stays off.
+    }
+}
+
+void TMainForm::showProjectAccess()
+{
+    ProjectAccessDialog dialog(ProjectName, MainDataModule->serverAccount(), this);
+    dialog.exec();
+}
+
 void TMainForm::scheduleActionUpdate()
 {
     if (m_actionListActive && !m_updateTimer->isActive())
@@ -1094,16 +1124,22 @@ void TMainForm::ActionListUpdate()
     const bool open = MainDataModule->IsOpen();
     const bool changed = MainDataModule->HasChanges();
     const bool empty = MainDataModule->IsEmpty();
-    SaveProjectAction->setEnabled(open && changed);
+    // A project that may only be read is viewed, printed and exported, never changed.
+    const bool writable = open && !MainDataModule->readOnly();
+    SaveProjectAction->setEnabled(writable && changed);
     CloseProjectAction->setEnabled(open);
     PrintReportAction->setEnabled(open && !empty);
     ExportAction->setEnabled(open && !empty);
-    CancelChangesAction->setEnabled(open && changed);
-    DeleteAllRecordsAction->setEnabled(open && !empty);
-    ReadFromDeviceAction->setEnabled(open);
     RefreshProjectAction->setVisible(open && MainDataModule->onServer());
     RefreshProjectAction->setEnabled(open && MainDataModule->onServer());
+    CancelChangesAction->setEnabled(writable && changed);
+    DeleteAllRecordsAction->setEnabled(writable && !empty);
+    ReadFromDeviceAction->setEnabled(writable);
     CommentDBMemo->setEnabled(open && !MainDataModule->IsEmpty());
+    CommentDBMemo->setReadOnly(!writable);
+    DescriptionDBMemo->setReadOnly(!writable);
+    ProjectAccessAction->setEnabled(open && !ProjectName.isEmpty() &&
+                                    m_ownedProject == ProjectName);
 }
 
 void TMainForm::ShowDetails()

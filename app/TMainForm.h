@@ -116,6 +116,8 @@ public:
     QAction* CancelChangesAction;
     QAction* RefreshProjectAction; // for a project on a server, which others change too
     QAction* ScreenShotAction;
+    QAction* ProjectAccessAction;
+    QAction* ProjectAccessMenuItem;
     QList<QIcon> ImageList;
 
     QToolBar* ToolBar;
@@ -160,6 +162,7 @@ public slots:
     void ExportActionExecute();
     void ScreenShotActionExecute();
     void miAboutClick();
+    void showProjectAccess();
 
 protected:
     bool event(QEvent* event) override;
@@ -193,6 +196,7 @@ private:
     void openServerProjectAtStart(QString url);
     QString chooseFile(QFileDialog* dialog);
     void scheduleActionUpdate();
+    void noteOwnership(const QString& fileName);
 
     QString ProjectName;
     QString ProjectPath;
@@ -203,6 +207,8 @@ private:
     QString m_serverProject;
     QString m_serverUser;
     bool m_keyringNoteShown = false;
+    // The server project that the user owns and may share, while it is open.
+    QString m_ownedProject;
     bool m_actionListActive = false;
     QTimer* m_updateTimer;
     ResultTableModel* m_resultModel = nullptr;

@@ -16,9 +16,11 @@ struct CommandShape
 const QHash<QString, CommandShape>& commandShapes()
 {
     static const QHash<QString, CommandShape> shapes{
-        {QStringLiteral("read"), {1, false}},  {QStringLiteral("export"), {2, true}},
-        {QStringLiteral("report"), {2, true}}, {QStringLiteral("screen"), {1, false}},
-        {QStringLiteral("info"), {1, false}},  {QStringLiteral("list"), {1, true}},
+        {QStringLiteral("read"), {1, false}},   {QStringLiteral("export"), {2, true}},
+        {QStringLiteral("report"), {2, true}},  {QStringLiteral("screen"), {1, false}},
+        {QStringLiteral("info"), {1, false}},   {QStringLiteral("list"), {1, true}},
+        {QStringLiteral("share"), {2, false}},  {QStringLiteral("unshare"), {2, false}},
+        {QStringLiteral("shares"), {1, false}},
     };
     return shapes;
 }
@@ -104,6 +106,8 @@ CtlArguments parseCtlArguments(const QStringList& words)
             arguments.help = true;
         else if (option == u"--version")
             arguments.version = true;
+        else if (option == u"--read-only")
+            arguments.readOnly = true;
         else
             throw CtlUsageError(QStringLiteral("неизвестный параметр «%1»").arg(word));
     }
@@ -142,6 +146,9 @@ CtlArguments parseCtlArguments(const QStringList& words)
         throw CtlUsageError(
             QStringLiteral("%1: параметр %2 применим только к export, report и list")
                 .arg(arguments.command, unitOptions.first()));
+    if (arguments.readOnly && arguments.command != u"share")
+        throw CtlUsageError(QStringLiteral("%1: параметр --read-only применим только к share")
+                                .arg(arguments.command));
     const QStringList formats = ctlFormats(arguments.command);
     if (!arguments.format.isEmpty()) {
         if (formats.isEmpty())

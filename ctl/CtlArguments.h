@@ -21,6 +21,8 @@ struct CtlArguments
     int32_t loadUnitCode = 0;
     // Empty for the command's default format.
     QString format;
+    // share: read-only rights instead of read-write.
+    bool readOnly = false;
 };
 
 // Throws CtlUsageError when the words do not form a known command; words exclude the program.

@@ -4,8 +4,8 @@
 #include "common/LinkErrorTexts.h"
 
 #include "common/CommonTexts.h"
-#include "common/OutputGuard.h"
 #include "common/OpenFileLimit.h"
+#include "common/OutputGuard.h"
 #include "ctl/CtlErrors.h"
 #include "ctl/CtlOutput.h"
 #include "ctl/DeviceSession.h"
@@ -22,6 +22,7 @@
 #include "report/ResultWorkbook.h"
 #include "snapshot/ScreenBuffer.h"
 #include "snapshot/ScreenPicture.h"
+#include "storage/ProjectSharing.h"
 #include "storage/ProjectTarget.h"
 #include "storage/ServerProject.h"
 #include "storage/StorageError.h"
@@ -295,6 +296,16 @@ void readIntoNewServerProject(TMainDataModule& dataModule, const QString& path)
     }
 }
 
+// Checked before the instrument is asked for anything.
+void refuseReadOnly(const TMainDataModule& dataModule, const QString& path)
+{
+    if (dataModule.readOnly())
+        throw CtlError(
+            QStringLiteral(
+                "Проект %1 доступен только для чтения: считать в него результаты нельзя.")
+                .arg(nativePath(path)));
+}
+
 void readServerCommand(const CtlArguments& arguments)
 {
     const QString& path = arguments.files[0];
@@ -303,6 +314,7 @@ void readServerCommand(const CtlArguments& arguments)
     if (!existing && dataModule.failureReason() != StorageTexts::Missing)
         throw CtlError(
             withReason(CommonTexts::CannotOpenProject, path, dataModule.failureReason()));
+    refuseReadOnly(dataModule, path);
     DeviceSession device(arguments.demo);
     if (existing)
         readIntoExistingProject(dataModule, path);
@@ -320,6 +332,7 @@ void readCommand(const CtlArguments& arguments)
     const bool existing = QFileInfo::exists(path);
     if (existing) {
         openProject(dataModule, path);
+        refuseReadOnly(dataModule, path);
     } else {
         const QString refused = ProjectTarget::whyNotCreatable(path, ProjectTarget::Existing::Keep);
         if (!refused.isEmpty())
@@ -466,6 +479,45 @@ void listCommand(const CtlArguments& arguments)
     });
 }
 
+// The rights on a server project are the owner's to change, with the owner's own account.
+ProjectSharing sharingOf(const QString& path)
+{
+    if (!isServerProjectName(path))
+        throw CtlError(withReason(QStringLiteral("Не удалось изменить доступ к проекту"), path,
+                                  StorageTexts::OnlyServerShared));
+    return ProjectSharing(path, serverLogin());
+}
+
+void shareCommand(const CtlArguments& arguments)
+{
+    const ProjectAccess access =
+        arguments.readOnly ? ProjectAccess::ReadOnly : ProjectAccess::ReadWrite;
+    // A name that is refused is refused before any password is asked for.
+    const QString user = ProjectSharing::normalUserName(arguments.files[1]);
+    sharingOf(arguments.files[0]).share(user, access);
+    writeStandardOutput(QStringLiteral("Доступ пользователя %1 к проекту: %2\n")
+                            .arg(user, projectAccessText(access)));
+}
+
+void unshareCommand(const CtlArguments& arguments)
+{
+    const QString user = ProjectSharing::normalUserName(arguments.files[1]);
+    sharingOf(arguments.files[0]).unshare(user);
+    writeStandardOutput(QStringLiteral("Пользователь %1 лишён доступа к проекту\n").arg(user));
+}
+
+void sharesCommand(const CtlArguments& arguments)
+{
+    QString lines;
+    for (const ProjectShare& share : sharingOf(arguments.files[0]).shares()) {
+        const char* access = share.access == ProjectAccess::ReadWrite  ? "read-write"
+                             : share.access == ProjectAccess::ReadOnly ? "read-only"
+                                                                       : "partial";
+        lines += share.user + u'\t' + QLatin1String(access) + u'\n';
+    }
+    writeStandardOutput(lines);
+}
+
 // What each command does, for a failure that is not the project's open or save.
 QString commandFailure(const CtlArguments& arguments, const QString& reason)
 {
@@ -475,6 +527,9 @@ QString commandFailure(const CtlArguments& arguments, const QString& reason)
         {QStringLiteral("report"), QStringLiteral("Не удалось построить отчёт по проекту")},
         {QStringLiteral("info"), QStringLiteral("Не удалось получить сведения о проекте")},
         {QStringLiteral("list"), QStringLiteral("Не удалось вывести результаты проекта")},
+        {QStringLiteral("share"), QStringLiteral("Не удалось изменить доступ к проекту")},
+        {QStringLiteral("unshare"), QStringLiteral("Не удалось изменить доступ к проекту")},
+        {QStringLiteral("shares"), QStringLiteral("Не удалось узнать доступ к проекту")},
     };
     if (!failures.contains(arguments.command))
         return CommonTexts::errorSentence(QStringLiteral("Не удалось подготовить снимок экрана: ") +
@@ -491,11 +546,18 @@ void runCtlCommand(const CtlArguments& arguments)
         {QStringLiteral("read"), readCommand},     {QStringLiteral("export"), exportCommand},
         {QStringLiteral("report"), reportCommand}, {QStringLiteral("screen"), screenCommand},
         {QStringLiteral("info"), infoCommand},     {QStringLiteral("list"), listCommand},
+        {QStringLiteral("share"), shareCommand},   {QStringLiteral("unshare"), unshareCommand},
+        {QStringLiteral("shares"), sharesCommand},
     };
     try {
         commands.value(arguments.command)(arguments);
     } catch (const std::bad_alloc&) {
         throw CtlError(commandFailure(arguments, CommonTexts::OutOfMemory));
+    } catch (const StorageError& error) {
+        // The sharing commands open no dataset; their engine's refusals are said here.
+        if (!arguments.command.startsWith(u"share") && arguments.command != u"unshare")
+            throw;
+        throw CtlError(commandFailure(arguments, userReason(error)));
     }
 }
 
@@ -507,6 +569,8 @@ void checkOpenFileRoom(const CtlArguments& arguments)
         {QStringLiteral("read"), 24},   {QStringLiteral("export"), 24},
         {QStringLiteral("report"), 16}, {QStringLiteral("screen"), 16},
         {QStringLiteral("info"), 16},   {QStringLiteral("list"), 16},
+        {QStringLiteral("share"), 16},  {QStringLiteral("unshare"), 16},
+        {QStringLiteral("shares"), 16},
     };
     if (OpenFileLimit::freeDescriptors() >= needed.value(arguments.command))
         return;

@@ -113,6 +113,11 @@ QString engineReason(const intptr_t* status)
     return EngineFailed;
 }
 
+QString notOwner(const QString& owner)
+{
+    return QStringLiteral("Доступ к проекту может менять только его владелец, %1.").arg(owner);
+}
+
 QString serverReason(const QString& reason)
 {
     if (reason == NoPermission)

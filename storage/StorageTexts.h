@@ -41,6 +41,21 @@ inline const QString ServerBusy = QStringLiteral(
     "Проект сейчас сохраняет другой пользователь; сохраните снова через несколько секунд.");
 inline const QString RefreshFailed = QStringLiteral(
     "Не удалось обновить проект! Ваши изменения не потеряны.");
+inline const QString ReadOnlyProject =
+    QStringLiteral("Проект открыт только для чтения: изменения в него не записываются.");
+inline const QString ReadOnlyCopyFailed = QStringLiteral(
+    "Файл доступен только для чтения, а его копию для просмотра сделать не удалось.");
+inline const QString BadUserName = QStringLiteral(
+    "Имя пользователя сервера может состоять только из латинских букв, цифр, «_» и «$», "
+    "начинаться с буквы и быть не длиннее 31 знака.");
+inline const QString EveryoneIsNoUser =
+    QStringLiteral("PUBLIC означает всех пользователей сервера; укажите одного пользователя.");
+inline const QString OwnerHasAll =
+    QStringLiteral("Владелец проекта и так имеет к нему полный доступ.");
+inline const QString OnlyServerShared =
+    QStringLiteral("Доступ по имени пользователя бывает только у проектов на сервере.");
+// Only the owner of a server project gives and takes rights on it.
+QString notOwner(const QString& owner);
 inline const QString EngineFailed = QStringLiteral("Ошибка при работе с файлом проекта.");
 
 // The sentence for a failed system call's errno; empty for one without a sentence of its own.

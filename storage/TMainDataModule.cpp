@@ -2,7 +2,9 @@
 
 #include "storage/ProjectProbe.h"
 #include "storage/ProjectSchema.h"
+#include "storage/ProjectSharing.h"
 #include "storage/ProjectTarget.h"
+#include "storage/ReadOnlyCopy.h"
 #include "storage/ResultTexts.h"
 #include "storage/StorageError.h"
 #include "storage/StorageTexts.h"
@@ -46,7 +48,8 @@ bool isLockWait(const StorageError& error)
 
 } // namespace
 
-TMainDataModule::TMainDataModule(QObject* parent) : QObject(parent)
+TMainDataModule::TMainDataModule(QObject* parent)
+    : QObject(parent), m_readOnlyCopy(std::make_unique<ReadOnlyCopy>())
 {
     setObjectName("MainDataModule");
     MainDatabase = new FbDatabase(this, "MainDatabase");
@@ -275,7 +278,14 @@ bool TMainDataModule::OpenDatabase(const QString& FileName, ResultRows rows)
     try {
         if (onServer && !checkServerAccount())
             throw StorageError(StorageTexts::NoServerAccount, std::string());
-        probeBeforeOpen(FileName);
+        if (!onServer && ReadOnlyCopy::needed(FileName)) {
+            const QString copy = m_readOnlyCopy->make(FileName);
+            if (copy.isEmpty())
+                throw StorageError(StorageTexts::ReadOnlyCopyFailed, std::string());
+            MainDatabase->setDbName(copy);
+            m_readOnly = true;
+        }
+        probeBeforeOpen(MainDatabase->dbName());
         MainDatabase->open();
         attached = true;
         if (!onServer)
@@ -289,6 +299,9 @@ bool TMainDataModule::OpenDatabase(const QString& FileName, ResultRows rows)
                 return DescriptionDataSetDEVICE_NAME->asBytes() == QByteArray(DeviceName) &&
                        DescriptionDataSetDEVICE_DATA_VERSION->asInteger() == DeviceDataVersion;
             }();
+        if (identified && onServer)
+            m_readOnly = !ProjectSharing::userMayWrite(MainDatabase->attachment(),
+                                                       pFIBTransaction->handle());
         if (identified && rows == ResultRows::Load) {
             dsetVORN->setCachedUpdates(true);
             dsetVORN->open();
@@ -345,6 +358,8 @@ void TMainDataModule::closeEverything() noexcept
     } catch (...) {
         abandonConnection();
     }
+    m_readOnly = false;
+    m_readOnlyCopy->remove();
 }
 
 void TMainDataModule::abandonConnection() noexcept
@@ -441,6 +456,8 @@ bool TMainDataModule::HasChanges() const
 
 void TMainDataModule::SaveChanges()
 {
+    if (m_readOnly)
+        throw StorageError(StorageTexts::ReadOnlyProject, std::string());
     UpdateScope update(*this);
     std::vector<CachedDataSet*> pending;
     for (CachedDataSet* dataSet : {static_cast<CachedDataSet*>(dsetVORN), DescriptionDataSet})

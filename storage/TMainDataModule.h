@@ -18,9 +18,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
+
+class ReadOnlyCopy;
 
 // The project storage: the connection to the open project file, its two cached datasets with
 // their field objects and data sources, and the texts in which stored results are shown.
@@ -54,6 +57,7 @@ public:
     // Project file. A name in the inet:// form is a project on a server (ServerProject.h),
     // created and opened with the account set here; a file path ignores it.
     void setServerAccount(const ServerAccount& account) { m_serverAccount = account; }
+    const ServerAccount& serverAccount() const { return m_serverAccount; }
     bool CreateDatabase(const QString& FileName);
     // CreateDatabase for a name that may already hold a file, as the window's Create offers:
     // the new project is built under a hidden name and replaces the old file only once it is
@@ -61,6 +65,9 @@ public:
     // is refused before anything is written; on false the old file is exactly as it was.
     bool createReplacing(const QString& FileName);
     bool OpenDatabase(const QString& FileName, ResultRows rows = ResultRows::Load);
+    // The open project may only be read: a server project this user was given no writing
+    // rights on, or a local file this process may not write (then a private copy is open).
+    bool readOnly() const { return m_readOnly; }
     // Counts the stored results and finds their first and last date with one query of the
     // engine, without reading the rows; the project must be open.
     ResultsOverview storedResultsSummary();
@@ -215,4 +222,6 @@ private:
     FileIdentity m_openedFile;
     ServerAccount m_serverAccount;
     bool m_connectionLost = false;
+    bool m_readOnly = false;
+    std::unique_ptr<ReadOnlyCopy> m_readOnlyCopy;
 };

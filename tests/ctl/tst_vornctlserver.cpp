@@ -83,6 +83,62 @@ private slots:
         }
     }
 
+    // Each row starts from BORIS without rights on ANNA's project.
+    void sharing_data()
+    {
+        QTest::addColumn<QStringList>("shares");  // run by ANNA, before BORIS tries
+        QTest::addColumn<QStringList>("command"); // run by BORIS on the project
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // in stderr, or in stdout on success
+        QTest::newRow("read-only: list works")
+            << QStringList{"share PROJECT boris --read-only"} << QStringList{"list", "PROJECT"} << 0
+            << "date_time\tnumber";
+        QTest::newRow("read-only: read refused")
+            << QStringList{"share PROJECT boris --read-only"}
+            << QStringList{"--demo", "read", "PROJECT"} << 1
+            << "доступен только для чтения: считать в него результаты нельзя";
+        QTest::newRow("read-write: read works")
+            << QStringList{"share PROJECT BORIS"} << QStringList{"--demo", "read", "PROJECT"} << 0
+            << "Считано результатов: 123, добавлено: 0";
+        QTest::newRow("listed") << QStringList{"share PROJECT BORIS --read-only"}
+                                << QStringList{"shares", "PROJECT"} << 0 << "BORIS\tread-only\n";
+        QTest::newRow("taken back")
+            << QStringList{"share PROJECT BORIS", "unshare PROJECT BORIS"}
+            << QStringList{"info", "PROJECT"} << 1 << "нет прав доступа к проекту";
+        QTest::newRow("not the owner")
+            << QStringList{"share PROJECT BORIS"} << QStringList{"share", "PROJECT", "VERA"} << 1
+            << "может менять только его владелец, ANNA";
+        QTest::newRow("hostile name")
+            << QStringList{} << QStringList{"share", "PROJECT", "X\" TO PUBLIC"} << 1
+            << "имя пользователя сервера может состоять только";
+    }
+
+    void sharing()
+    {
+        QFETCH(QStringList, shares);
+        QFETCH(QStringList, command);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        const VornctlRun reset = runVornctl({"unshare", m_project, "BORIS"}, as("ANNA"));
+        QVERIFY2(reset.exitCode == 0, qPrintable(reset.err));
+        for (const QString& line : shares) {
+            QStringList words = line.split(u' ');
+            words.replaceInStrings(QStringLiteral("PROJECT"), m_project);
+            const VornctlRun run = runVornctl(words, as("ANNA"));
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        }
+        command.replaceInStrings(QStringLiteral("PROJECT"), m_project);
+        const VornctlRun run = runVornctl(command, as("BORIS"));
+        QCOMPARE(run.exitCode, exitCode);
+        const QString text = exitCode == 0 ? QString::fromUtf8(run.out) : run.err;
+        QVERIFY2(text.contains(said), qPrintable(text));
+        const VornctlRun listed = runVornctl({"shares", m_project}, as("ANNA"));
+        QVERIFY2(listed.exitCode == 0, qPrintable(listed.err));
+        const bool boris = !shares.isEmpty() && !shares.last().startsWith(u"unshare");
+        QCOMPARE(listed.out.contains("BORIS\t"), boris);
+        QVERIFY(!listed.out.contains("PUBLIC"));
+    }
+
     void refused_data()
     {
         QTest::addColumn<QString>("command");
