@@ -44,9 +44,9 @@ private slots:
         QTest::addColumn<bool>("writable"); // read, delete all, the memos
         QTest::addColumn<bool>("sharing");
         QTest::addColumn<QString>("titleEnd");
-        QTest::newRow("owner") << "ANNA" << true << true << "[window.fdb]";
+        QTest::newRow("owner") << "ANNA" << true << true << "/window.fdb]";
         QTest::newRow("read-only user")
-            << "VERA" << false << false << "[window.fdb] (только чтение)";
+            << "VERA" << false << false << "/window.fdb] (только чтение)";
     }
 
     void commandsFollowTheRights()
