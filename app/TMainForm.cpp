@@ -258,7 +258,7 @@ void TMainForm::createActions()
     RefreshProjectAction = newAction(
         QStringLiteral("RefreshProjectAction"), QStringLiteral("Обновить"),
         QStringLiteral("Обновить|Показать, что сохранили другие пользователи проекта"), -1,
-        &TMainForm::RefreshProjectActionExecute);
+        &TMainForm::refreshProjectActionExecute);
     RefreshProjectAction->setShortcut(QKeySequence(Qt::Key_F5));
     RefreshProjectAction->setVisible(false);
     ScreenShotAction =
@@ -1002,11 +1002,11 @@ bool TMainForm::saveChangesShowingProgress(BusyFeedback& busy)
     }
 }
 
-void TMainForm::RefreshProjectActionExecute()
+void TMainForm::refreshProjectActionExecute()
 {
     MainDataModule->PostEdits();
     BusyFeedback busy(this, QStringLiteral("Обновление проекта"));
-    MainDataModule->RefreshResults();
+    MainDataModule->refreshResults();
     ShowDetails();
 }
 

@@ -149,7 +149,7 @@ public slots:
     void SaveProjectActionExecute();
     void CloseProjectActionExecute();
     void CancelChangesActionExecute();
-    void RefreshProjectActionExecute();
+    void refreshProjectActionExecute();
     void DeleteAllRecordsActionExecute();
     void ExitApplicationActionExecute();
     void cboxMeasurandChange();

@@ -834,7 +834,7 @@ void TMainDataModule::mergeStored(const StoredState& stored)
     SortResults();
 }
 
-void TMainDataModule::RefreshResults()
+void TMainDataModule::refreshResults()
 {
     if (!onServer() || !IsOpen())
         return;

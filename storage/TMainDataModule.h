@@ -101,7 +101,7 @@ public:
     bool onServer() const { return MainDatabase->onServer(); }
     // Reads what others saved since, keeping every unsaved change of this user. Does nothing
     // for a local project, which nobody else writes while it is open.
-    void RefreshResults();
+    void refreshResults();
     enum class ConflictChoice
     {
         KeepTheirs, // this user's changes of those rows are dropped; the rows are read anew

@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     viewer.OpenDatabase(project);
     std::vector<double> refreshes;
     for (int i = 0; i < 2 * Repeats + 1; ++i)
-        refreshes.push_back(Bench::seconds([&] { viewer.RefreshResults(); }));
+        refreshes.push_back(Bench::seconds([&] { viewer.refreshResults(); }));
     const int viewed = viewer.dsetVORN->recordCount();
     viewer.CloseDatabase();
 
@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
     std::printf("   save %.3f s, raw prepared remote inserts %.3f s: ratio %.2f (target <= 1.5)\n\n",
                 Bench::median(saves), Bench::median(rawSaves),
                 Bench::median(saves) / Bench::median(rawSaves));
-    std::printf("3. RefreshResults of the %d-row project, nothing new (%d rows shown)\n",
+    std::printf("3. refreshResults of the %d-row project, nothing new (%d rows shown)\n",
                 StoredRows, viewed);
     std::printf("   refresh %.3f s, open %.3f s: ratio %.2f (target <= 0.5)\n",
                 Bench::median(refreshes), open, Bench::median(refreshes) / open);

@@ -230,7 +230,7 @@ private slots:
         theirs.apply(Step::Delete, 3, "");
         QVERIFY(theirs.module->AddResult(SampleResults::distinct(4)));
         theirs.module->SaveChanges();
-        mine.module->RefreshResults();
+        mine.module->refreshResults();
         QVERIFY(mine.module->HasChanges());
         QCOMPARE(mine.module->dsetVORN->recordCount(), 3);
         QVERIFY(mine.shown(1).endsWith(" mine"));
