@@ -32,6 +32,7 @@
 #include "storage/ui/DBMemoBinding.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
@@ -41,7 +42,9 @@
 #include <QFileIconProvider>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -59,6 +62,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -459,7 +463,8 @@ void TMainForm::createPages()
     MainDBGrid = new QTableView(resultsArea);
     MainDBGrid->setObjectName(QStringLiteral("MainDBGrid"));
     MainDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MainDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows may be selected for a copy; the current row is still the dataset's.
+    MainDBGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     MainDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MainDBGrid->setShowGrid(true);
     // Tab goes to the next control, as from every other control of the window.
@@ -469,6 +474,7 @@ void TMainForm::createPages()
     indicator->setDefaultSectionSize(18);
     indicator->setFixedWidth(12);
     MainDBGrid->horizontalHeader()->setHighlightSections(false);
+    MainDBGrid->installEventFilter(this);
 
     sgridDetails = new QTableWidget(3, 3, resultsArea);
     sgridDetails->setObjectName(QStringLiteral("sgridDetails"));
@@ -574,6 +580,11 @@ void TMainForm::placeWindow()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == MainDBGrid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        ErrorDisplay::guard([this] { copySelectedResults(); });
+        return true;
+    }
     if (event->type() == QEvent::Resize) {
         auto* area = static_cast<QWidget*>(watched);
         if (watched == CommentPanel) {
@@ -680,6 +691,13 @@ void TMainForm::bindDataModule()
         if (chars > 0)
             MainDBGrid->setColumnWidth(col, chars * charWidth + 4);
     }
+    // A click on a title sorts the view, again the other way, a third time back to the project's
+    // order.
+    MainDBGrid->horizontalHeader()->setSortIndicatorClearable(true);
+    MainDBGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    MainDBGrid->setSortingEnabled(true);
+    connect(m_resultModel, &QAbstractItemModel::layoutChanged, this,
+            [this] { MainDBGrid->scrollTo(MainDBGrid->currentIndex()); });
     // The grid follows the dataset's cursor, also after the rows were read anew.
     connect(m_resultModel, &ResultTableModel::currentRowChanged, this, &TMainForm::followCursor);
     connect(m_resultModel, &QAbstractItemModel::modelReset, this, &TMainForm::followCursor);
@@ -719,11 +737,22 @@ void TMainForm::followCursor()
         return;
     QItemSelectionModel* selection = MainDBGrid->selectionModel();
     const int column = std::max(MainDBGrid->currentIndex().column(), 0);
-    if (MainDBGrid->currentIndex().row() != row)
+    // A move the grid made itself keeps the rows the user selected with it.
+    const bool gridThere = MainDBGrid->currentIndex().row() == row;
+    if (!gridThere)
         MainDBGrid->setCurrentIndex(m_resultModel->index(row, column));
-    if (!selection->isRowSelected(row) || selection->selectedRows().size() != 1)
+    if (!gridThere || !selection->hasSelection())
         selection->select(m_resultModel->index(row, column),
                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TMainForm::copySelectedResults()
+{
+    QList<int> rows;
+    for (const QModelIndex& index : MainDBGrid->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QGuiApplication::clipboard()->setText(m_resultModel->tabSeparatedText(rows));
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose)

@@ -181,6 +181,8 @@ private:
     void placeWindow();
     void bindDataModule();
     void followCursor();
+    // Puts the selected rows of the results table on the clipboard as a spreadsheet takes them.
+    void copySelectedResults();
     // False when a save that met another user's work was cancelled: nothing was written.
     bool saveChangesShowingProgress(BusyFeedback& busy);
     QAction* newAction(const QString& name, const QString& caption, const QString& hint,

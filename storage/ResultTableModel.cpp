@@ -3,6 +3,53 @@
 #include "storage/DataSource.h"
 #include "storage/Field.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// Nulls, then NaNs, then numbers (dates are numbers too), then bytes: a strict weak order even
+// for the values that compare equal to nothing.
+int rankOf(const FieldValue& value)
+{
+    if (value.isNull())
+        return 0;
+    if (value.bytes())
+        return 3;
+    if (const auto real = value.real())
+        return std::isnan(*real) ? 1 : 2;
+    return 2;
+}
+
+bool lessThan(const FieldValue& a, const FieldValue& b)
+{
+    const int rankA = rankOf(a);
+    const int rankB = rankOf(b);
+    if (rankA != rankB)
+        return rankA < rankB;
+    if (rankA == 3)
+        return *a.bytes() < *b.bytes();
+    if (rankA != 2)
+        return false;
+    const auto integerA = a.integer();
+    const auto integerB = b.integer();
+    if (integerA && integerB)
+        return *integerA < *integerB;
+    return (integerA ? double(*integerA) : *a.real()) < (integerB ? double(*integerB) : *b.real());
+}
+
+// A cell's text on one line of a tab-separated line.
+QString cellText(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return text;
+}
+
+} // namespace
+
 ResultTableModel::ResultTableModel(DataSource* source, QObject* parent)
     : QAbstractTableModel(parent), m_source(source)
 {
@@ -42,7 +89,7 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const
     const Field* field = m_columns[static_cast<size_t>(index.column())];
     switch (role) {
     case Qt::DisplayRole:
-        return m_source->dataSet()->displayTextAt(index.row(), field);
+        return m_source->dataSet()->displayTextAt(dataSetRow(index.row()), field);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(field->alignment());
     default:
@@ -66,11 +113,51 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
     }
 }
 
+void ResultTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= static_cast<int>(m_columns.size()))
+        column = -1;
+    if (column == m_sortColumn && (column < 0 || order == m_sortOrder))
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> rowsBefore;
+    rowsBefore.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        rowsBefore.push_back(dataSetRow(index.row()));
+    m_sortColumn = column;
+    m_sortOrder = order;
+    orderRows();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after << index(tableRow(rowsBefore[static_cast<size_t>(i)]), before[i].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    updateCurrentRow();
+}
+
 Field* ResultTableModel::fieldAt(int column) const
 {
     return column >= 0 && column < static_cast<int>(m_columns.size())
                ? m_columns[static_cast<size_t>(column)]
                : nullptr;
+}
+
+int ResultTableModel::dataSetRow(int row) const
+{
+    if (m_order.empty() || row < 0)
+        return row;
+    return row < static_cast<int>(m_order.size()) ? m_order[static_cast<size_t>(row)] : -1;
+}
+
+int ResultTableModel::tableRow(int dataSetRow) const
+{
+    if (m_tableRowOf.empty() || dataSetRow < 0)
+        return dataSetRow;
+    return dataSetRow < static_cast<int>(m_tableRowOf.size())
+               ? m_tableRowOf[static_cast<size_t>(dataSetRow)]
+               : -1;
 }
 
 int ResultTableModel::currentRow() const
@@ -80,8 +167,24 @@ int ResultTableModel::currentRow() const
 
 void ResultTableModel::setCurrentRow(int row)
 {
-    if (row != m_source->dataSet()->recNo())
-        m_source->dataSet()->setRecNo(row);
+    const int target = dataSetRow(row);
+    if (target != m_source->dataSet()->recNo())
+        m_source->dataSet()->setRecNo(target);
+}
+
+QString ResultTableModel::tabSeparatedText(const QList<int>& rows) const
+{
+    QStringList cells;
+    for (int column = 0; column < columnCount(); ++column)
+        cells << cellText(headerData(column, Qt::Horizontal).toString());
+    QString text = cells.join(u'\t') + u'\n';
+    for (int row : rows) {
+        cells.clear();
+        for (int column = 0; column < columnCount(); ++column)
+            cells << cellText(data(index(row, column)).toString());
+        text += cells.join(u'\t') + u'\n';
+    }
+    return text;
 }
 
 void ResultTableModel::reload()
@@ -90,18 +193,48 @@ void ResultTableModel::reload()
     if (count != m_rowCount) {
         beginResetModel();
         m_rowCount = count;
+        orderRows();
         endResetModel();
-    } else if (count > 0 && !m_columns.empty()) {
-        emit dataChanged(index(0, 0), index(count - 1, static_cast<int>(m_columns.size()) - 1));
+    } else {
+        orderRows();
+        if (count > 0 && !m_columns.empty())
+            emit dataChanged(index(0, 0), index(count - 1, static_cast<int>(m_columns.size()) - 1));
     }
     updateCurrentRow();
 }
 
 void ResultTableModel::updateCurrentRow()
 {
-    const int row = m_source->dataSet()->recNo();
+    const int row = tableRow(m_source->dataSet()->recNo());
     if (row == m_currentRow)
         return;
     m_currentRow = row;
     emit currentRowChanged(row);
+}
+
+void ResultTableModel::orderRows()
+{
+    m_order.clear();
+    m_tableRowOf.clear();
+    const CachedDataSet* dataSet = m_source->dataSet();
+    const Field* key = fieldAt(m_sortColumn);
+    if (!key || !dataSet->active())
+        return;
+    const int count = dataSet->recordCount();
+    std::vector<const FieldValue*> values(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row)
+        values[static_cast<size_t>(row)] = &dataSet->valueAt(row, key);
+    m_order.resize(static_cast<size_t>(count));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(m_order.begin(), m_order.end(), [&values](int a, int b) {
+            return lessThan(*values[static_cast<size_t>(a)], *values[static_cast<size_t>(b)]);
+        });
+    else
+        std::stable_sort(m_order.begin(), m_order.end(), [&values](int a, int b) {
+            return lessThan(*values[static_cast<size_t>(b)], *values[static_cast<size_t>(a)]);
+        });
+    m_tableRowOf.resize(m_order.size());
+    for (size_t row = 0; row < m_order.size(); ++row)
+        m_tableRowOf[static_cast<size_t>(m_order[row])] = static_cast<int>(row);
 }

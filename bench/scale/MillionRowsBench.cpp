@@ -1,7 +1,8 @@
 // Prints the figures of a project of a million results (or as many as --rows gives), each
 // against a baseline measured in the same run: opening against a raw SELECT, the CSV export
 // against the opening, vornctl info against the opening, DeleteAllResults over appended rows
-// against the same at a quarter of them, and the main window shown against the opening.
+// against the same at a quarter of them, the main window shown against the opening, and the
+// results table sorted by F and by date.
 // Times and memory peaks of opening, export and window are taken in child processes, so
 // that each peak belongs to that work alone.
 
@@ -12,6 +13,7 @@
 #include "report/CsvExport.h"
 #include "report/DataModuleRowSource.h"
 #include "report/MeasurementReport.h"
+#include "storage/ResultTableModel.h"
 #include "storage/TMainDataModule.h"
 #include "storage/fb/LockFolder.h"
 #include "tests/support/SampleResults.h"
@@ -66,6 +68,29 @@ int showWindow(const QString& folder, const QString& project)
     return 0;
 }
 
+// Opens the project and sorts its results table by F, then by date, then back, a few times;
+// prints the median times of the two sorts and the peaks (KiB) after the open and after the
+// sorts.
+int sortTable(const QString& project)
+{
+    TMainDataModule module;
+    if (!module.OpenDatabase(project))
+        return 1;
+    const long openPeak = Bench::peakMemoryKiB();
+    ResultTableModel model(module.ResultDataSource);
+    const int forceColumn = 5;
+    const int dateColumn = 0;
+    std::vector<double> byForce, byDate;
+    for (int i = 0; i < Repeats; ++i) {
+        byForce.push_back(Bench::seconds([&] { model.sort(forceColumn); }));
+        byDate.push_back(Bench::seconds([&] { model.sort(dateColumn); }));
+        model.sort(-1);
+    }
+    std::printf("%.4f %.4f %ld %ld\n", Bench::median(byForce), Bench::median(byDate), openPeak,
+                Bench::peakMemoryKiB());
+    return 0;
+}
+
 std::vector<double> runChild(const QStringList& arguments)
 {
     QProcess child;
@@ -101,6 +126,8 @@ int main(int argc, char* argv[])
         return openAndExport(args[2], args[3]);
     if (args.size() == 4 && args[1] == "--window")
         return showWindow(args[2], args[3]);
+    if (args.size() == 3 && args[1] == "--sort")
+        return sortTable(args[2]);
     if (args.size() == 3 && args[1] == "--raw-select") {
         const double seconds = Bench::seconds([&] { RawProject::select(args[2]); });
         std::printf("%.4f %ld\n", seconds, Bench::peakMemoryKiB());
@@ -197,5 +224,14 @@ int main(int argc, char* argv[])
     std::printf("5. Main window shown with the project as its last one\n   %.3f s: %.2f x the "
                 "open (target <= 1.5); peak %.0f MiB\n",
                 window, window / open, Bench::median(windowPeaks));
+
+    const std::vector<double> sorts = runChild({"--sort", project});
+    if (sorts.size() != 4) {
+        std::fprintf(stderr, "the sort child failed\n");
+        return 1;
+    }
+    std::printf("\n6. Results table sorted (a view: the rows stay where they are)\n   by F %.3f s, "
+                "by date %.3f s (target <= 0.5 s each); peak %+.0f MiB over the open's\n",
+                sorts[0], sorts[1], (sorts[3] - sorts[2]) / 1024.0);
     return 0;
 }
