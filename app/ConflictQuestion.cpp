@@ -8,12 +8,13 @@
 std::optional<TMainDataModule::ConflictChoice> askConflictChoice(QWidget* parent,
                                                                  const SaveConflict& conflict)
 {
-    QMessageBox box(QMessageBox::Warning, CommonTexts::Title,
-                    conflict.reason(), QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Warning, CommonTexts::Title, conflict.reason(),
+                    QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("ConflictQuestion"));
     QPushButton* keep =
         box.addButton(QStringLiteral("Оставить их изменения"), QMessageBox::AcceptRole);
-    QPushButton* write = box.addButton(QStringLiteral("Записать мои"), QMessageBox::DestructiveRole);
+    QPushButton* write =
+        box.addButton(QStringLiteral("Записать мои"), QMessageBox::DestructiveRole);
     box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(keep);
     box.exec();

@@ -259,10 +259,10 @@ void TMainForm::createActions()
         newAction(QStringLiteral("CancelChangesAction"), QStringLiteral("Отменить изменения"),
                   QStringLiteral("Отменить изменения|Отменить изменения в проекте"), 9,
                   &TMainForm::CancelChangesActionExecute);
-    RefreshProjectAction = newAction(
-        QStringLiteral("RefreshProjectAction"), QStringLiteral("Обновить"),
-        QStringLiteral("Обновить|Показать, что сохранили другие пользователи проекта"), -1,
-        &TMainForm::refreshProjectActionExecute);
+    RefreshProjectAction =
+        newAction(QStringLiteral("RefreshProjectAction"), QStringLiteral("Обновить"),
+                  QStringLiteral("Обновить|Показать, что сохранили другие пользователи проекта"),
+                  -1, &TMainForm::refreshProjectActionExecute);
     RefreshProjectAction->setShortcut(QKeySequence(Qt::Key_F5));
     RefreshProjectAction->setVisible(false);
     ScreenShotAction =

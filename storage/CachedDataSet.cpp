@@ -9,6 +9,8 @@
 #include "storage/StorageError.h"
 #include "storage/fb/Statement.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -668,8 +670,8 @@ PreparedStatement& CachedDataSet::prepareChangedColumnsUpdate(const CachedRow& r
     PreparedStatement& update = preparedStatements().changedColumns[written];
     if (set.isEmpty()) // nothing but the check: the row must still be as read
         set << "  " + m_keyField->fieldName() + " = " + m_keyField->fieldName();
-    const QString sql =
-        "UPDATE " + m_sql.table + "\nSET\n" + set.join(",\n") + "\nWHERE\n" + m_sql.updateWhere.join('\n');
+    const QString sql = "UPDATE " + m_sql.table + "\nSET\n" + set.join(",\n") + "\nWHERE\n" +
+                        m_sql.updateWhere.join('\n');
     return prepare(update, sql, m_database, m_transaction, m_fields, false, objectName());
 }
 
@@ -803,9 +805,9 @@ CachedDataSet::staleChanges(const StoredVersions& stored) const
         const bool gone = found == stored.end();
         if (gone ? row->status == UpdateStatus::Deleted : readVersion(row.get()) == found->second)
             continue;
-        stale.push_back({keyOf(row.get()), gone,
-                         std::vector<FieldValue>(row->values.get(),
-                                                 row->values.get() + m_fields.size())});
+        stale.push_back(
+            {keyOf(row.get()), gone,
+             std::vector<FieldValue>(row->values.get(), row->values.get() + m_fields.size())});
     }
     return stale;
 }
@@ -1062,6 +1064,16 @@ QString CachedDataSet::displayTextAt(int visibleRow, const Field* field) const
     }
     m_contextRow = previous;
     return text;
+}
+
+std::optional<double> CachedDataSet::shownNumberAt(int visibleRow, const Field* field) const
+{
+    if (visibleRow < 0 || size_t(visibleRow) >= visibleSize())
+        return std::nullopt;
+    const CachedRow* previous = m_contextRow;
+    m_contextRow = visibleAt(size_t(visibleRow));
+    const auto restore = qScopeGuard([this, previous] { m_contextRow = previous; });
+    return field->shownNumber();
 }
 
 const FieldValue& CachedDataSet::rowValue(const CachedRow* row, const Field* field) const

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -136,8 +136,8 @@ public:
     struct StaleChange
     {
         int64_t key = 0;
-        bool deleted = false;             // by someone else; otherwise changed
-        std::vector<FieldValue> values;   // the row as this user sees it
+        bool deleted = false;           // by someone else; otherwise changed
+        std::vector<FieldValue> values; // the row as this user sees it
     };
     // Pending edits and deletions of rows no longer stored as they were read: written since by
     // someone else, or deleted (a deletion of a row already gone is none).
@@ -188,6 +188,7 @@ public:
     // called meanwhile see that row as the current one.
     const FieldValue& valueAt(int visibleRow, const Field* field) const;
     QString displayTextAt(int visibleRow, const Field* field) const;
+    std::optional<double> shownNumberAt(int visibleRow, const Field* field) const;
 
 signals:
     void afterScroll(CachedDataSet* DataSet);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class CachedDataSet;
 
@@ -39,6 +40,12 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     Qt::Alignment alignment() const;
     void setOnGetText(GetTextHandler handler) { m_onGetText = std::move(handler); }
+    // For a field shown as another number than its value (F as a stress): that number, by
+    // which a table orders its rows; without a handler the value orders them.
+    using ShownNumberHandler = std::function<std::optional<double>(Field* Sender)>;
+    void setOnShownNumber(ShownNumberHandler handler) { m_onShownNumber = std::move(handler); }
+    bool hasShownNumber() const { return bool(m_onShownNumber); }
+    std::optional<double> shownNumber() const { return m_onShownNumber(const_cast<Field*>(this)); }
 
     const FieldValue& value() const;
     bool isNull() const;
@@ -80,4 +87,5 @@ private:
     bool m_visible = true;
     bool m_readOnly = false;
     GetTextHandler m_onGetText;
+    ShownNumberHandler m_onShownNumber;
 };

@@ -224,14 +224,24 @@ DataSetSql shared(DataSetSql sql, const QString& table, const QString& key)
 
 DataSetSql resultSql()
 {
-    return {resultSelectSql(), resultRefreshSql(), resultInsertSql(), resultUpdateSql(),
-            resultDeleteSql(), {}, {}};
+    return {resultSelectSql(),
+            resultRefreshSql(),
+            resultInsertSql(),
+            resultUpdateSql(),
+            resultDeleteSql(),
+            {},
+            {}};
 }
 
 DataSetSql descriptionSql()
 {
-    return {descriptionSelectSql(), descriptionRefreshSql(), descriptionInsertSql(),
-            descriptionUpdateSql(), descriptionDeleteSql(), {}, {}};
+    return {descriptionSelectSql(),
+            descriptionRefreshSql(),
+            descriptionInsertSql(),
+            descriptionUpdateSql(),
+            descriptionDeleteSql(),
+            {},
+            {}};
 }
 
 DataSetSql sharedResultSql()

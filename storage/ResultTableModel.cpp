@@ -222,8 +222,20 @@ void ResultTableModel::orderRows()
         return;
     const int count = dataSet->recordCount();
     std::vector<const FieldValue*> values(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row)
-        values[static_cast<size_t>(row)] = &dataSet->valueAt(row, key);
+    // A column shown as another number than its value is ordered by what it shows.
+    std::vector<FieldValue> shown;
+    if (key->hasShownNumber())
+        shown.resize(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        const auto at = static_cast<size_t>(row);
+        if (shown.empty()) {
+            values[at] = &dataSet->valueAt(row, key);
+            continue;
+        }
+        if (const std::optional<double> number = dataSet->shownNumberAt(row, key))
+            shown[at] = FieldValue(*number);
+        values[at] = &shown[at];
+    }
     m_order.resize(static_cast<size_t>(count));
     std::iota(m_order.begin(), m_order.end(), 0);
     if (m_sortOrder == Qt::AscendingOrder)

@@ -39,8 +39,8 @@ inline const QString NoServerAccount =
     QStringLiteral("Для проекта на сервере нужны имя пользователя и пароль.");
 inline const QString ServerBusy = QStringLiteral(
     "Проект сейчас сохраняет другой пользователь; сохраните снова через несколько секунд.");
-inline const QString RefreshFailed = QStringLiteral(
-    "Не удалось обновить проект! Ваши изменения не потеряны.");
+inline const QString RefreshFailed =
+    QStringLiteral("Не удалось обновить проект! Ваши изменения не потеряны.");
 inline const QString ReadOnlyProject =
     QStringLiteral("Проект открыт только для чтения: изменения в него не записываются.");
 inline const QString ReadOnlyCopyFailed = QStringLiteral(

@@ -39,8 +39,8 @@ bool isLockWait(const StorageError& error)
     const auto* engine = dynamic_cast<const fb::FbError*>(&error);
     if (!engine)
         return false;
-    for (const intptr_t code : {isc_lock_timeout, isc_lock_conflict, isc_deadlock,
-                                isc_update_conflict})
+    for (const intptr_t code :
+         {isc_lock_timeout, isc_lock_conflict, isc_deadlock, isc_update_conflict})
         if (engine->code() == code)
             return true;
     return false;
@@ -136,6 +136,11 @@ void TMainDataModule::createResultFields()
     dsetVORNREINF_KIND_ID->setOnGetText(
         std::bind(&TMainDataModule::dsetVORNREINF_KIND_IDGetText, this, _1, _2, _3));
     dsetVORNF->setOnGetText(std::bind(&TMainDataModule::dsetVORNFGetText, this, _1, _2, _3));
+    dsetVORNF->setOnShownNumber([this](Field* Sender) {
+        return ResultTexts::shownForce(
+            Sender->isNull() ? std::nullopt : std::optional<double>(Sender->asFloat()),
+            dsetVORNREINF_DIAMETER->asInteger(), MeasurandCode, LoadUnitCode);
+    });
 }
 
 void TMainDataModule::createDescriptionFields()
@@ -781,9 +786,8 @@ TMainDataModule::StoredState TMainDataModule::readStoredState(bool withIdentitie
         while (query.fetch()) {
             into.emplace(query.getInteger(0), query.getInteger(1));
             if (identities)
-                identities->insert(
-                    resultIdentity(query.isNull(2) ? 0.0 : query.getDateTime(2),
-                                   query.isNull(3) ? 0 : query.getInteger(3)));
+                identities->insert(resultIdentity(query.isNull(2) ? 0.0 : query.getDateTime(2),
+                                                  query.isNull(3) ? 0 : query.getInteger(3)));
         }
         query.closeCursor();
     };
@@ -805,8 +809,8 @@ void TMainDataModule::checkNoConflicts(const StoredState& stored)
     for (const CachedDataSet::StaleChange& stale : dsetVORN->staleChanges(stored.results)) {
         const FieldValue& date = stale.values[size_t(dsetVORNMSR_DATE->index())];
         const FieldValue& number = stale.values[size_t(dsetVORNMSR_NUMBER->index())];
-        results.push_back({stale.key, date.real().value_or(0.0), number.integer().value_or(0),
-                           stale.deleted});
+        results.push_back(
+            {stale.key, date.real().value_or(0.0), number.integer().value_or(0), stale.deleted});
     }
     const bool description = !DescriptionDataSet->staleChanges(stored.description).empty();
     if (!results.empty() || description)

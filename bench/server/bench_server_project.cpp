@@ -33,8 +33,8 @@ int main(int argc, char* argv[])
     fb::usePerUserLockFolder();
     QTemporaryDir folder;
     // The server runs as another user when this runs as root.
-    QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::ReadOther |
-                                             QFile::ExeOther);
+    QFile::setPermissions(folder.path(),
+                          QFile::permissions(folder.path()) | QFile::ReadOther | QFile::ExeOther);
     const QString dir = folder.filePath("server");
     const QString script = QStringLiteral(VORN_PRIVATE_SERVER_SCRIPT);
     if (QProcess::execute(script, {"start", dir}) != 0)
@@ -81,7 +81,8 @@ int main(int argc, char* argv[])
         if (!saver.CreateDatabase(rawCopy) || !saver.CreateDatabase(saveCopy) ||
             !saver.OpenDatabase(saveCopy))
             return 1;
-        rawSaves.push_back(Bench::seconds([&] { RawProject::insert(rawCopy, 0, SavedRows, anna); }));
+        rawSaves.push_back(
+            Bench::seconds([&] { RawProject::insert(rawCopy, 0, SavedRows, anna); }));
         saver.BeginUpdate();
         for (int n = 0; n < SavedRows; ++n)
             saver.AddResult(SampleResults::rising(n));
@@ -95,9 +96,10 @@ int main(int argc, char* argv[])
     std::printf("   open %.3f s, raw remote SELECT %.3f s: ratio %.2f (target <= 1.5)\n\n", open,
                 Bench::median(raws), open / Bench::median(raws));
     std::printf("2. SaveChanges of %d new results\n", SavedRows);
-    std::printf("   save %.3f s, raw prepared remote inserts %.3f s: ratio %.2f (target <= 1.5)\n\n",
-                Bench::median(saves), Bench::median(rawSaves),
-                Bench::median(saves) / Bench::median(rawSaves));
+    std::printf(
+        "   save %.3f s, raw prepared remote inserts %.3f s: ratio %.2f (target <= 1.5)\n\n",
+        Bench::median(saves), Bench::median(rawSaves),
+        Bench::median(saves) / Bench::median(rawSaves));
     std::printf("3. refreshResults of the %d-row project, nothing new (%d rows shown)\n",
                 StoredRows, viewed);
     std::printf("   refresh %.3f s, open %.3f s: ratio %.2f (target <= 0.5)\n",

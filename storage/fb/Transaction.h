@@ -27,7 +27,8 @@ public:
     // Read committed, reserving the tables for protected write: other writers of them wait until
     // this transaction ends, readers do not. It waits up to lockTimeoutSeconds for writers
     // before it, then fails with isc_lock_timeout.
-    static Transaction startReserving(Attachment& attachment, const std::vector<std::string>& tables,
+    static Transaction startReserving(Attachment& attachment,
+                                      const std::vector<std::string>& tables,
                                       int lockTimeoutSeconds);
 
     bool isActive() const { return m_handle != nullptr; }

@@ -18,7 +18,8 @@ QString resultOne(TMainDataModule& module)
     ResultDataSet* results = module.dsetVORN;
     for (results->first(); !results->eof(); results->next())
         if (module.dsetVORNMSR_NUMBER->asInteger() == 1)
-            return QStringLiteral("%1 %2").arg(module.dsetVORNREINF_DIAMETER->asInteger())
+            return QStringLiteral("%1 %2")
+                .arg(module.dsetVORNREINF_DIAMETER->asInteger())
                 .arg(module.dsetVORNMSR_COMMENT->asString());
     return QStringLiteral("absent");
 }
@@ -76,10 +77,14 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("shownAfter");
         QTest::addColumn<bool>("pending");
-        QTest::newRow("keep theirs") << "Оставить их изменения" << "40 " << false;
-        QTest::newRow("write mine") << "Записать мои" << "40 mine" << false;
-        QTest::newRow("cancel") << "Отмена" << QStringLiteral("%1 mine").arg(
-            SampleResults::distinct(1).ReinfDiameter) << true;
+        QTest::newRow("keep theirs") << "Оставить их изменения"
+                                     << "40 " << false;
+        QTest::newRow("write mine") << "Записать мои"
+                                    << "40 mine" << false;
+        QTest::newRow("cancel") << "Отмена"
+                                << QStringLiteral("%1 mine").arg(
+                                       SampleResults::distinct(1).ReinfDiameter)
+                                << true;
     }
 
     // Save meets the other user's change of the same result: the window asks, and does what
@@ -107,7 +112,8 @@ private slots:
         });
         w->SaveProjectAction->trigger();
         QVERIFY(answer.appeared());
-        QVERIFY2(answer.text().contains(QStringLiteral("результат № 1 от")), qPrintable(answer.text()));
+        QVERIFY2(answer.text().contains(QStringLiteral("результат № 1 от")),
+                 qPrintable(answer.text()));
         QVERIFY(answer.text().contains(QStringLiteral("изменён")));
         QCOMPARE(w->MainDataModule->HasChanges(), pending);
         QCOMPARE(resultOne(*w->MainDataModule), shownAfter);

@@ -174,20 +174,25 @@ private slots:
         QTest::addColumn<QList<int>>("orders"); // 0 ascending, 1 descending, -1 none
         QTest::addColumn<QList<int>>("shown");
         QTest::addColumn<QList<int>>("afterImport");
+        QTest::addColumn<int>("measurand");
         // F is null for 2 and ties at 300 for 1 and 4; the project's order is by date.
         QTest::newRow("F ascending")
-            << 5 << QList<int>{0} << QList<int>{2, 3, 5, 1, 4} << QList<int>{2, 3, 5, 6, 1, 4};
-        QTest::newRow("F descending")
-            << 5 << QList<int>{0, 1} << QList<int>{1, 4, 5, 3, 2} << QList<int>{1, 4, 6, 5, 3, 2};
+            << 5 << QList<int>{0} << QList<int>{2, 3, 5, 1, 4} << QList<int>{2, 3, 5, 6, 1, 4} << 0;
+        QTest::newRow("F descending") << 5 << QList<int>{0, 1} << QList<int>{1, 4, 5, 3, 2}
+                                      << QList<int>{1, 4, 6, 5, 3, 2} << 0;
         QTest::newRow("F back to the project's order")
             << 5 << QList<int>{0, 1, -1} << QList<int>{2, 3, 1, 5, 4}
-            << QList<int>{2, 3, 1, 5, 4, 6};
+            << QList<int>{2, 3, 1, 5, 4, 6} << 0;
         QTest::newRow("diameter") << 4 << QList<int>{0} << QList<int>{4, 3, 1, 2, 5}
-                                  << QList<int>{4, 3, 1, 6, 2, 5};
+                                  << QList<int>{4, 3, 1, 6, 2, 5} << 0;
         QTest::newRow("date descending")
-            << 0 << QList<int>{1} << QList<int>{4, 5, 1, 3, 2} << QList<int>{6, 4, 5, 1, 3, 2};
+            << 0 << QList<int>{1} << QList<int>{4, 5, 1, 3, 2} << QList<int>{6, 4, 5, 1, 3, 2} << 0;
         QTest::newRow("number") << 2 << QList<int>{0} << QList<int>{1, 2, 3, 4, 5}
-                                << QList<int>{1, 2, 3, 4, 5, 6};
+                                << QList<int>{1, 2, 3, 4, 5, 6} << 0;
+        // As a stress, F over the bar's area: 4 (300 on 10 mm) comes before 1 (300 on 12 mm).
+        QTest::newRow("F as stress, descending")
+            << 5 << QList<int>{0, 1} << QList<int>{4, 1, 5, 3, 2} << QList<int>{4, 1, 6, 5, 3, 2}
+            << 1;
     }
     void sortIsAViewOfItsOwn()
     {
@@ -195,6 +200,7 @@ private slots:
         QFETCH(QList<int>, orders);
         QFETCH(QList<int>, shown);
         QFETCH(QList<int>, afterImport);
+        QFETCH(int, measurand);
         auto result = [](int n, int day, int diameter, float f) {
             TMsrResult r = SampleResults::chosen(n, n % 4, diameter, f);
             r.MsrDate = OleDate::fromParts(2025, 3, day, 8, 0, 0);
@@ -214,6 +220,7 @@ private slots:
         module.dsetVORNF->clear();
         module.dsetVORN->post();
         module.SaveChanges();
+        module.SetMeasurand(measurand);
         ResultTableModel model(module.ResultDataSource);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);

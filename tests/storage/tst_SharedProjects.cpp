@@ -73,7 +73,8 @@ struct Session
     {
         if (!toResult(number))
             return QStringLiteral("absent");
-        return QStringLiteral("%1 %2").arg(module->dsetVORNREINF_DIAMETER->asInteger())
+        return QStringLiteral("%1 %2")
+            .arg(module->dsetVORNREINF_DIAMETER->asInteger())
             .arg(module->dsetVORNMSR_COMMENT->asString());
     }
 };
@@ -138,9 +139,10 @@ private slots:
             << C(Step::Diameter) << 1 << C(Step::Delete) << 1 << "№ 1 от|изменён"
             << "40 ";
         QTest::newRow("both delete the result")
-            << C(Step::Delete) << 1 << C(Step::Delete) << 1 << "" << "absent";
-        QTest::newRow("other results") << C(Step::Diameter) << 2 << C(Step::Comment) << 1 << ""
-                                       << d1 + "mine";
+            << C(Step::Delete) << 1 << C(Step::Delete) << 1 << ""
+            << "absent";
+        QTest::newRow("other results")
+            << C(Step::Diameter) << 2 << C(Step::Comment) << 1 << "" << d1 + "mine";
         QTest::newRow("both change the description")
             << C(Step::Description) << 0 << C(Step::Description) << 0 << "описание" << d1;
     }
@@ -180,13 +182,13 @@ private slots:
         QTest::addColumn<int>("theirStep");
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("storedAfterSave");
-        QTest::newRow("keep their change") << int(Step::Diameter) << int(Choice::KeepTheirs)
-                                           << "40 ";
+        QTest::newRow("keep their change")
+            << int(Step::Diameter) << int(Choice::KeepTheirs) << "40 ";
         // Only what this user changed is written over: their diameter stays.
         QTest::newRow("write mine over their change")
             << int(Step::Diameter) << int(Choice::WriteMine) << "40 mine";
-        QTest::newRow("keep their deletion") << int(Step::Delete) << int(Choice::KeepTheirs)
-                                             << "absent";
+        QTest::newRow("keep their deletion")
+            << int(Step::Delete) << int(Choice::KeepTheirs) << "absent";
         QTest::newRow("write mine over their deletion")
             << int(Step::Delete) << int(Choice::WriteMine)
             << QStringLiteral("%1 mine").arg(SampleResults::distinct(1).ReinfDiameter);
@@ -272,8 +274,8 @@ private slots:
         QTemporaryDir folder;
         const QString dir = folder.path() + "/server";
         // The server runs as another user when the test runs as root.
-        QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) |
-                                                 QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::ReadOther |
+                                                 QFile::ExeOther);
         QCOMPARE(QProcess::execute(script, {"start", dir}), 0);
         const auto stop = qScopeGuard([&] { QProcess::execute(script, {"stop", dir}); });
         setenv("VORN_KILLED_SERVER", qPrintable(dir), 1);
