@@ -544,9 +544,13 @@ void TMainDataModule::CancelChanges()
             if (!dataSet->updatesPending())
                 continue;
             dataSet->cancelUpdates();
-            dataSet->refresh();
+            // On a server the whole project is read as stored now, below.
+            if (!onServer())
+                dataSet->refresh();
         }
     }
+    if (onServer())
+        refreshResults();
     NotifyScroll();
 }
 

@@ -97,7 +97,7 @@ public:
     // skips appended results that anyone has stored by now, and raises SaveConflict (nothing
     // written, every change pending) for changes made to what another user changed or deleted.
     // No transaction stays open between commands; a lost connection keeps every change, and the
-    // next Save or refresh connects again.
+    // next Save or refresh connects again. CancelChanges there shows the project as stored now.
     bool onServer() const { return MainDatabase->onServer(); }
     // Reads what others saved since, keeping every unsaved change of this user. Does nothing
     // for a local project, which nobody else writes while it is open.

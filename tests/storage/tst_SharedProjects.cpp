@@ -239,6 +239,9 @@ private slots:
         QCOMPARE(mine.shown(2), QStringLiteral("41 "));
         QCOMPARE(mine.shown(3), QStringLiteral("absent"));
         QVERIFY(mine.toResult(4));
+        mine.module->CancelChanges();
+        QVERIFY(!mine.module->HasChanges());
+        QCOMPARE(mine.shown(1), QStringLiteral("40 "));
     }
 
     // Two users reading the same instrument at the same moment store each result once, and
