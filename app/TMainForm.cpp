@@ -580,7 +580,7 @@ void TMainForm::placeWindow()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == MainDBGrid && event->type() == QEvent::KeyPress &&
+    if (event->type() == QEvent::KeyPress && MainDBGrid && watched == MainDBGrid &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         ErrorDisplay::guard([this] { copySelectedResults(); });
         return true;

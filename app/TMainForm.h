@@ -129,7 +129,7 @@ public:
     DBMemo* DescriptionDBMemo;
     QWidget* DataTabSheet;
     QWidget* GridPanel;
-    QTableView* MainDBGrid;
+    QTableView* MainDBGrid = nullptr; // events reach the filter before the grid exists
     QTableWidget* sgridDetails;
     QSplitter* Splitter1;
     QWidget* CommentPanel;
