@@ -752,22 +752,9 @@ void CachedDataSet::cancelUpdates()
     m_visibleValid = false;
     rowsReset();
     // compact() frees dropped rows, the current one among them when it was appended.
-    if (current && !current->visible())
-        current = nullptr;
-    compact();
     m_visibleCount = static_cast<size_t>(
         std::count_if(m_rows.begin(), m_rows.end(), [](const auto& r) { return r->visible(); }));
-    if (current) {
-        m_cursor = current->position;
-        m_eof = false;
-    } else {
-        rebuildVisible();
-        m_cursor = visibleSize() == 0 ? 0 : visibleAt(0)->position;
-        m_bof = true;
-        m_eof = visibleSize() == 0;
-    }
-    notifyDataSetChanged();
-    scrolled();
+    rowsRearranged(current);
 }
 
 void CachedDataSet::refresh()
@@ -960,7 +947,7 @@ void CachedDataSet::rowsRearranged(CachedRow* current)
     rowsReset();
     if (current) {
         m_cursor = current->position;
-        m_bof = m_eof = false;
+        m_eof = false;
     } else {
         rebuildVisible();
         m_cursor = visibleSize() == 0 ? 0 : visibleAt(0)->position;

@@ -106,6 +106,18 @@ void revokeAll(Session& session, const QString& user)
             QStringLiteral("REVOKE USAGE ON GENERATOR %1 FROM USER %2").arg(generator, user));
 }
 
+// A session of the project's owner, to change the rights of another user, name.
+Session ownersSession(const QString& url, const ServerAccount& account, const QString& name)
+{
+    Session session = connect(url, account);
+    const QString owner = ownerOf(session);
+    if (owner != currentUser(session))
+        throw StorageError(StorageTexts::notOwner(owner), std::string());
+    if (name == owner)
+        throw StorageError(StorageTexts::OwnerHasAll, std::string());
+    return session;
+}
+
 } // namespace
 
 ProjectSharing::ProjectSharing(const QString& projectUrl, const ServerAccount& account)
@@ -143,12 +155,7 @@ bool ProjectSharing::ownedByUser()
 void ProjectSharing::share(const QString& user, ProjectAccess access)
 {
     const QString name = normalUserName(user);
-    Session session = connect(m_url, m_account);
-    const QString owner = ownerOf(session);
-    if (owner != currentUser(session))
-        throw StorageError(StorageTexts::notOwner(owner), std::string());
-    if (name == owner)
-        throw StorageError(StorageTexts::OwnerHasAll, std::string());
+    Session session = ownersSession(m_url, m_account, name);
     // From read-write to read-only takes the writing rights away: start from none.
     revokeAll(session, quoted(name));
     const bool writes = access == ProjectAccess::ReadWrite;
@@ -166,12 +173,7 @@ void ProjectSharing::share(const QString& user, ProjectAccess access)
 void ProjectSharing::unshare(const QString& user)
 {
     const QString name = normalUserName(user);
-    Session session = connect(m_url, m_account);
-    const QString owner = ownerOf(session);
-    if (owner != currentUser(session))
-        throw StorageError(StorageTexts::notOwner(owner), std::string());
-    if (name == owner)
-        throw StorageError(StorageTexts::OwnerHasAll, std::string());
+    Session session = ownersSession(m_url, m_account, name);
     revokeAll(session, quoted(name));
     session.transaction.commit();
 }
